@@ -1,0 +1,82 @@
+#include "Packages.h"
+
+#include "DateTimeValue.h"
+#include "StandIn.h"
+
+#include <QRegularExpression>
+
+namespace enterprise::packages {
+
+using platform::standin::Args;
+using platform::standin::FunctionError;
+using platform::standin::runSql;
+using platform::standin::Session;
+
+namespace {
+
+const QString kCompany = QStringLiteral("KORVA.PKG_KORVA.EMPRESA");
+
+// The readable part of a raw database error: the first line without its
+// "ORA-nnnnn: " code and without the trailing "ORA-06512: at ..." call stack.
+QString readableMessage(const QString& raw)
+{
+    static const QRegularExpression code(QStringLiteral("^\\s*(ORA|PLS)-\\d{5}:\\s*"));
+    QStringList kept;
+    for (QString line : raw.split(u'\n')) {
+        if (line.contains(QLatin1String("ORA-06512")))
+            continue;
+        line.remove(code);
+        if (!line.trimmed().isEmpty())
+            kept << line.trimmed();
+    }
+    return kept.isEmpty() ? raw.trimmed() : kept.join(u'\n');
+}
+
+} // namespace
+
+void install(sqlite3* db, Session* session)
+{
+    using platform::standin::addFunction;
+
+    // KORVA.PKG_KORVA: the company each session works for.
+    addFunction(db, session, QStringLiteral("KORVA__PKG_KORVA__GET_EMPRESA"), 0,
+                [](const Args&, Session& s, sqlite3*) { return s.values.value(kCompany); });
+    addFunction(db, session, QStringLiteral("KORVA__PKG_KORVA__SET_EMPRESA"), 1,
+                [](const Args& a, Session& s, sqlite3* d) -> QVariant {
+                    const qint64 company = a.integer(0);
+                    if (runSql(d, QStringLiteral("SELECT 1 FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = ?"), {company})
+                            .isEmpty())
+                        throw FunctionError{QStringLiteral("ORA-20001: Empresa %1 não cadastrada.").arg(company)};
+                    s.values.insert(kCompany, company);
+                    return {};
+                });
+
+    // KORVA.SET_NLS_PARAMETERS: the session's numeric characters.
+    addFunction(db, session, QStringLiteral("KORVA__SET_NLS_PARAMETERS"), 0,
+                [](const Args&, Session& s, sqlite3*) -> QVariant {
+                    s.decimalSeparator = u'.';
+                    s.groupSeparator = u',';
+                    return {};
+                });
+
+    // KORVA_VEN.PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO: when a label layout was last used.
+    addFunction(db, session, QStringLiteral("KORVA_VEN__PKG_LAYOUT_EXP__SETAR_DATA_UTILIZACAO"), 1,
+                [](const Args& a, Session&, sqlite3* d) -> QVariant {
+                    runSql(d, QStringLiteral("UPDATE KORVA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = ? WHERE ID_LAYOUT_EXP = ?"),
+                           {platform::dateTimeToDays(platform::standin::now(d)), a.number(0)});
+                    return {};
+                });
+
+    // KORVA.PKG_ERRO.MENSAGEM_ERRO: a raw error text as the user should read it.
+    addFunction(db, session, QStringLiteral("KORVA__PKG_ERRO__MENSAGEM_ERRO"), 1,
+                [](const Args& a, Session&, sqlite3*) -> QVariant { return readableMessage(a.text(0)); });
+
+    // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL: the stand-in has no online
+    // accounting, so recording finds nothing new and resetting has no state.
+    addFunction(db, session, QStringLiteral("KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA"), 0,
+                [](const Args&, Session&, sqlite3*) -> QVariant { return {}; });
+    addFunction(db, session, QStringLiteral("KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA"), 0,
+                [](const Args&, Session&, sqlite3*) -> QVariant { return {}; });
+}
+
+} // namespace enterprise::packages

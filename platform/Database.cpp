@@ -1,0 +1,221 @@
+#include "Database.h"
+
+#include "DatabaseError.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QUuid>
+
+#include <atomic>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+QMutex& registryMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, Database*>& registry()
+{
+    static QHash<QString, Database*> components;
+    return components;
+}
+
+std::atomic<quint64> nextSerial{1};
+
+// Connections a thread opened for itself; removed when the thread ends.
+struct ThreadConnections {
+    struct Entry {
+        quint64 serial;
+        quint64 generation;
+        QString name;
+    };
+    std::vector<Entry> entries;
+
+    static void drop(const QString& name)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    ~ThreadConnections()
+    {
+        for (const Entry& entry : entries)
+            drop(entry.name);
+    }
+};
+
+thread_local ThreadConnections threadConnections;
+
+QString valueOf(const QStringList& params, const QString& name)
+{
+    for (const QString& line : params) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+} // namespace
+
+Database::Database(const QString& databaseName, QObject* parent)
+    : QObject(parent), m_databaseName(databaseName), m_serial(nextSerial++)
+{
+    QMutexLocker lock(&registryMutex());
+    registry().insert(databaseName.toUpper(), this);
+}
+
+Database::~Database()
+{
+    QMutexLocker lock(&registryMutex());
+    if (registry().value(m_databaseName.toUpper()) == this)
+        registry().remove(m_databaseName.toUpper());
+}
+
+Database* Database::find(const QString& databaseName)
+{
+    QMutexLocker lock(&registryMutex());
+    return registry().value(databaseName.toUpper());
+}
+
+QStringList Database::params() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_params;
+}
+
+void Database::setParams(const QStringList& params)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_handle)
+        throw DatabaseError(QStringLiteral("Os parâmetros de %1 só mudam com a conexão desligada.").arg(m_databaseName));
+    m_params = params;
+    ++m_generation;
+}
+
+QString Database::paramValue(const QString& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    return valueOf(m_params, name);
+}
+
+HostSession* Database::handle() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_handle;
+}
+
+void Database::setHandle(HostSession* session)
+{
+    QMutexLocker lock(&m_mutex);
+    m_handle = session;
+    m_adoptingThread = session ? QThread::currentThread() : nullptr;
+    ++m_generation;
+}
+
+void Database::setDriverName(const QString& driver)
+{
+    QMutexLocker lock(&m_mutex);
+    m_driver = driver;
+}
+
+void Database::setAfterConnect(std::function<void()> action)
+{
+    QMutexLocker lock(&m_mutex);
+    m_afterConnect = std::move(action);
+}
+
+void Database::close()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_generation;
+}
+
+QSqlDatabase Database::connection()
+{
+    HostSession* handle = nullptr;
+    quint64 generation = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_handle && m_adoptingThread == QThread::currentThread())
+            return QSqlDatabase::database(m_handle->connectionName, false);
+        handle = m_handle;
+        generation = m_generation;
+    }
+    Q_UNUSED(handle);
+    auto& entries = threadConnections.entries;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->serial != m_serial)
+            continue;
+        if (it->generation == generation)
+            return QSqlDatabase::database(it->name, false);
+        ThreadConnections::drop(it->name);
+        entries.erase(it);
+        break;
+    }
+    return openOwnConnection();
+}
+
+QSqlDatabase Database::openOwnConnection()
+{
+    HostSession* handle;
+    QStringList params;
+    QString driver;
+    std::function<void()> afterConnect;
+    quint64 generation;
+    {
+        QMutexLocker lock(&m_mutex);
+        handle = m_handle;
+        params = m_params;
+        driver = m_driver;
+        afterConnect = m_afterConnect;
+        generation = m_generation;
+    }
+    const QString name = QStringLiteral("%1#%2").arg(m_databaseName, QUuid::createUuid().toString(QUuid::Id128));
+    QSqlDatabase db;
+    if (handle) {
+        // Same database as the host's session, a connection of this thread's own.
+        db = QSqlDatabase::cloneDatabase(handle->connectionName, name);
+    } else {
+        db = QSqlDatabase::addDatabase(driver, name);
+        db.setDatabaseName(valueOf(params, QStringLiteral("SERVER NAME")));
+    }
+    const QString user = valueOf(params, QStringLiteral("USER NAME"));
+    if (!user.isEmpty())
+        db.setUserName(user);
+    const QString password = valueOf(params, QStringLiteral("PASSWORD"));
+    if (!password.isEmpty())
+        db.setPassword(password);
+    if (!db.open()) {
+        const QString message = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DatabaseError(message);
+    }
+    if (handle && handle->prepareConnection) {
+        try {
+            handle->prepareConnection(db, params);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+    }
+    // Registered before the after-connect actions, so their queries land here.
+    threadConnections.entries.push_back({m_serial, generation, name});
+    if (afterConnect)
+        afterConnect();
+    return db;
+}
+
+} // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+#include <QMutex>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+
+namespace platform {
+
+// The host's open database session, handed to the module as a raw handle.
+// The record stays owned by the host for as long as the module is attached.
+struct HostSession {
+    QString driver;          // Qt driver of the host's connection ("QSQLITE", "QOCI")
+    QString connectionName;  // the host's open QSqlDatabase, usable on the host's thread
+    // Makes a freshly opened connection to the same database usable (for the
+    // embedded stand-in: attach the schemas, register functions). May be empty.
+    std::function<void(QSqlDatabase&, const QStringList& params)> prepareConnection;
+};
+
+// A named database component ("Data_Base"). Queries find it by name
+// (case-insensitively). The thread that adopted the host's handle works on the
+// host's connection; every other thread gets a connection of its own, opened
+// from the parameter list, on which the after-connect actions run once.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    explicit Database(const QString& databaseName, QObject* parent = nullptr);
+    ~Database() override;
+
+    QString databaseName() const { return m_databaseName; }
+
+    // Connection parameters, "NAME=value" per entry. Changing them is refused
+    // while a host handle is adopted.
+    QStringList params() const;
+    void setParams(const QStringList& params);
+    QString paramValue(const QString& name) const;
+
+    HostSession* handle() const;
+    // Adopts the host's session (nullptr detaches). The adopting thread works
+    // on the host's connection; per-thread connections are reopened.
+    void setHandle(HostSession* session);
+
+    // Driver used when the component opens a connection with its own
+    // parameters (no adopted handle): a Qt driver name.
+    void setDriverName(const QString& driver);
+
+    // Runs on every connection the component opens itself, on the opening
+    // thread, after the connection is usable. Queries inside it resolve to
+    // that new connection.
+    void setAfterConnect(std::function<void()> action);
+
+    // Drops the connections this component opened itself (all threads'
+    // connections are reopened on their next use).
+    void close();
+
+    // The connection to use on the calling thread.
+    QSqlDatabase connection();
+
+    // Finds a component by database name, ignoring case; nullptr when none.
+    static Database* find(const QString& databaseName);
+
+private:
+    QSqlDatabase openOwnConnection();
+
+    const QString m_databaseName;
+    const quint64 m_serial;
+    mutable QMutex m_mutex;
+    QStringList m_params;
+    HostSession* m_handle = nullptr;
+    QThread* m_adoptingThread = nullptr;
+    QString m_driver = QStringLiteral("QOCI");
+    std::function<void()> m_afterConnect;
+    quint64 m_generation = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#include "DeploymentSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace platform::deployment {
+
+QString settingsFile()
+{
+    const QString fromEnvironment = qEnvironmentVariable("KORVA_STATION_SETTINGS");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Brevanta/ProducaoAutomatica.ini");
+}
+
+QString rolePassword()
+{
+    const QString fromEnvironment = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("database/role_password")).toString();
+}
+
+void storeRolePassword(const QString& password)
+{
+    const QString path = settingsFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("database/role_password"), password);
+        settings.sync();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString generateRolePassword()
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    QString password;
+    auto* random = QRandomGenerator::system();
+    for (int i = 0; i < 29; ++i)
+        password += alphabet.at(int(random->bounded(quint32(alphabet.size()))));
+    return password;
+}
+
+} // namespace platform::deployment

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+// Settings of a deployment that must not live in the code.
+namespace platform::deployment {
+
+// The password of the database role the module enables after connecting.
+// Read from the environment variable KORVA_ROLE_PASSWORD, else from the
+// deployment file (settingsFile(), [database] role_password). Empty when unset.
+QString rolePassword();
+
+// Stores the role password in the deployment file (readable by its owner only).
+void storeRolePassword(const QString& password);
+
+// A fresh password of 29 upper-case letters and digits.
+QString generateRolePassword();
+
+// The deployment file: $KORVA_STATION_SETTINGS, else
+// <user config dir>/Brevanta/ProducaoAutomatica.ini
+QString settingsFile();
+
+} // namespace platform::deployment

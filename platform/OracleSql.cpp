@@ -1,0 +1,425 @@
+#include "OracleSql.h"
+
+#include "StandIn.h"
+
+namespace platform {
+
+namespace {
+
+enum class Kind { Ident, Quoted, String, Number, Bind, Symbol, Space };
+
+struct Token {
+    Kind kind;
+    QString text;
+    QString upper() const { return text.toUpper(); }
+    bool is(Kind k, const char* word) const
+    {
+        return kind == k && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool isWord(const char* word) const { return is(Kind::Ident, word); }
+    bool isSymbol(const char* symbol) const { return is(Kind::Symbol, symbol); }
+};
+
+using Tokens = QList<Token>;
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+
+// Splits the text into tokens; comments become blanks. Returns false on an
+// unterminated literal or comment.
+bool tokenize(const QString& sql, Tokens& out, QString& error)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            qsizetype j = i;
+            while (j < n && sql.at(j).isSpace())
+                ++j;
+            out.append({Kind::Space, QStringLiteral(" ")});
+            i = j;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+            out.append({Kind::Space, QStringLiteral(" ")});
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0) {
+                error = QStringLiteral("comentário sem fim");
+                return false;
+            }
+            i = end + 2;
+            out.append({Kind::Space, QStringLiteral(" ")});
+        } else if (c == u'\'') {
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= n) {
+                    error = QStringLiteral("texto literal sem fim");
+                    return false;
+                }
+                if (sql.at(j) == u'\'') {
+                    if (j + 1 < n && sql.at(j + 1) == u'\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.append({Kind::String, sql.mid(i, j - i + 1)});
+            i = j + 1;
+        } else if (c == u'"') {
+            const qsizetype end = sql.indexOf(u'"', i + 1);
+            if (end < 0) {
+                error = QStringLiteral("nome entre aspas sem fim");
+                return false;
+            }
+            out.append({Kind::Quoted, sql.mid(i, end - i + 1)});
+            i = end + 1;
+        } else if (c == u':' && i + 1 < n && isIdentPart(sql.at(i + 1))) {
+            qsizetype j = i + 1;
+            while (j < n && isIdentPart(sql.at(j)))
+                ++j;
+            out.append({Kind::Bind, sql.mid(i + 1, j - i - 1)});
+            i = j;
+        } else if (isIdentStart(c)) {
+            qsizetype j = i;
+            while (j < n && isIdentPart(sql.at(j)))
+                ++j;
+            out.append({Kind::Ident, sql.mid(i, j - i)});
+            i = j;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
+            qsizetype j = i;
+            while (j < n && (sql.at(j).isDigit() || sql.at(j) == u'.'))
+                ++j;
+            if (j < n && (sql.at(j) == u'e' || sql.at(j) == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (sql.at(k) == u'+' || sql.at(k) == u'-'))
+                    ++k;
+                if (k < n && sql.at(k).isDigit()) {
+                    j = k;
+                    while (j < n && sql.at(j).isDigit())
+                        ++j;
+                }
+            }
+            out.append({Kind::Number, sql.mid(i, j - i)});
+            i = j;
+        } else {
+            static const char* twoChar[] = {"||", "<=", ">=", "<>", "!=", ":=", "=>"};
+            QString symbol(c);
+            if (i + 1 < n) {
+                const QString pair = sql.mid(i, 2);
+                for (const char* candidate : twoChar)
+                    if (pair == QLatin1String(candidate))
+                        symbol = pair;
+            }
+            out.append({Kind::Symbol, symbol});
+            i += symbol.size();
+        }
+    }
+    return true;
+}
+
+qsizetype nextSolid(const Tokens& t, qsizetype i)
+{
+    while (i < t.size() && t[i].kind == Kind::Space)
+        ++i;
+    return i;
+}
+
+Tokens trimmed(const Tokens& t)
+{
+    qsizetype b = 0, e = t.size();
+    while (b < e && t[b].kind == Kind::Space)
+        ++b;
+    while (e > b && t[e - 1].kind == Kind::Space)
+        --e;
+    return t.mid(b, e - b);
+}
+
+QString unquote(const Token& t)
+{
+    return t.kind == Kind::Quoted ? t.text.mid(1, t.text.size() - 2) : t.text.toUpper();
+}
+
+// Translates one plain SQL statement (no block, no trailing ';').
+class StatementTranslator {
+public:
+    StatementTranslator(const FunctionLookup& isFunction, SqlTranslation& result)
+        : m_isFunction(isFunction), m_result(result) {}
+
+    bool translate(const Tokens& tokensIn, SqlStatement& out)
+    {
+        const Tokens t = trimmed(tokensIn);
+        if (t.isEmpty())
+            return fail(QStringLiteral("comando vazio"));
+        const QString first = t[0].kind == Kind::Ident ? t[0].upper() : QString();
+        out.returnsRows = first == u"SELECT" || first == u"WITH";
+        if (first == u"MERGE" || first == u"DECLARE")
+            return fail(first);
+        if (first == u"SET")
+            return translateSetRole(t, out);
+
+        QString text;
+        qsizetype i = 0;
+        if (first == u"DELETE") {
+            text += t[0].text;
+            i = 1;
+            const qsizetype k = nextSolid(t, i);
+            if (k < t.size() && !t[k].isWord("FROM"))
+                text += QStringLiteral(" FROM");
+        }
+        while (i < t.size()) {
+            const Token& tok = t[i];
+            switch (tok.kind) {
+            case Kind::Space:
+            case Kind::Number:
+                text += tok.text;
+                ++i;
+                break;
+            case Kind::String:
+                // Oracle has no empty text: '' is NULL.
+                text += tok.text == u"''" ? QStringLiteral("NULL") : tok.text;
+                ++i;
+                break;
+            case Kind::Quoted:
+                m_result.quotedNames.insert(tok.text.mid(1, tok.text.size() - 2));
+                text += tok.text;
+                ++i;
+                break;
+            case Kind::Bind:
+                text += u'?';
+                out.params.append({tok.text.toUpper(), {}});
+                ++i;
+                break;
+            case Kind::Symbol:
+                if (tok.isSymbol("(")) {
+                    const qsizetype a = nextSolid(t, i + 1);
+                    const qsizetype b = nextSolid(t, a + 1);
+                    if (a < t.size() && t[a].isSymbol("+") && b < t.size() && t[b].isSymbol(")"))
+                        return fail(QStringLiteral("junção externa (+)"));
+                }
+                text += tok.text;
+                ++i;
+                break;
+            case Kind::Ident:
+                if (!translateName(t, i, text, out))
+                    return false;
+                break;
+            }
+        }
+        out.text = text;
+        return true;
+    }
+
+    // A dotted name starting at t[i]; advances i past it.
+    bool translateName(const Tokens& t, qsizetype& i, QString& text, SqlStatement& out)
+    {
+        QStringList parts{unquote(t[i])};
+        QString written = t[i].text;
+        qsizetype j = i + 1;
+        while (j + 1 < t.size() && t[j].isSymbol(".")
+               && (t[j + 1].kind == Kind::Ident || t[j + 1].kind == Kind::Quoted)) {
+            parts << unquote(t[j + 1]);
+            written += u'.' + t[j + 1].text;
+            j += 2;
+        }
+        const qsizetype after = nextSolid(t, j);
+        const bool callFollows = after < t.size() && t[after].isSymbol("(");
+        const QString last = parts.last();
+
+        if (parts.size() >= 2 && (last == u"NEXTVAL" || last == u"CURRVAL")) {
+            const QString sequence = parts.mid(0, parts.size() - 1).join(u'.');
+            text += (last == u"NEXTVAL" ? QStringLiteral("ORA_NEXTVAL(?)") : QStringLiteral("ORA_CURRVAL(?)"));
+            out.params.append({QString(), sequence});
+            m_result.atomic = m_result.atomic || out.returnsRows;
+        } else if (parts.size() >= 2 && standin::schemaNames().contains(parts.first())
+                   && m_isFunction(standInRoutineName(parts))) {
+            text += standInRoutineName(parts);
+            if (!callFollows)
+                text += QStringLiteral("()");
+            // A package function may write; its reads and writes form one unit.
+            m_result.atomic = m_result.atomic || out.returnsRows;
+        } else if (parts.size() == 1 && !callFollows && last == u"SYSDATE") {
+            text += QStringLiteral("ORA_SYSDATE()");
+        } else if (parts.size() == 1 && !callFollows && last == u"USER" && t[i].kind == Kind::Ident) {
+            text += QStringLiteral("ORA_USER()");
+        } else if (parts.size() == 1 && (last == u"ROWNUM" || last == u"CONNECT" || last == u"PRIOR"
+                                         || last == u"ROWID")) {
+            return fail(last);
+        } else if (parts.size() == 1 && last == u"MINUS") {
+            text += QStringLiteral("EXCEPT");
+        } else if (parts.size() == 1 && last == u"FOR" && after < t.size() && t[after].isWord("UPDATE")) {
+            // Row locks: every statement runs alone on the stand-in.
+            j = after + 1;
+            const qsizetype k = nextSolid(t, j);
+            if (k < t.size() && t[k].isWord("NOWAIT"))
+                j = k + 1;
+        } else {
+            text += written;
+        }
+        i = j;
+        return true;
+    }
+
+    bool translateSetRole(const Tokens& t, SqlStatement& out)
+    {
+        QList<Token> words;
+        for (const Token& tok : t)
+            if (tok.kind != Kind::Space)
+                words << tok;
+        if (words.size() < 3 || !words[1].isWord("ROLE") || words[2].kind == Kind::Symbol)
+            return fail(QStringLiteral("SET"));
+        QString password;
+        if (words.size() > 3) {
+            if (words.size() < 6 || !words[3].isWord("IDENTIFIED") || !words[4].isWord("BY"))
+                return fail(QStringLiteral("SET"));
+            // A password may start with a digit and so span several tokens.
+            for (qsizetype k = 5; k < words.size(); ++k)
+                password += words[k].text;
+            if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
+                password = password.mid(1, password.size() - 2);
+        }
+        // The password leaves the text and travels as a bound value.
+        out.text = QStringLiteral("SELECT ORA_SET_ROLE(?, ?)");
+        out.params.append({QString(), unquote(words[2])});
+        out.params.append({QString(), password});
+        out.returnsRows = false;
+        return true;
+    }
+
+    bool fail(const QString& construct)
+    {
+        m_result.error = construct;
+        return false;
+    }
+
+private:
+    const FunctionLookup& m_isFunction;
+    SqlTranslation& m_result;
+};
+
+// BEGIN ... END; : each statement inside is a DML statement or a procedure call.
+bool translateBlock(const Tokens& t, const FunctionLookup& isFunction, SqlTranslation& result)
+{
+    qsizetype end = t.size() - 1;
+    while (end >= 0 && (t[end].kind == Kind::Space || t[end].isSymbol(";")))
+        --end;
+    if (end < 1 || !t[end].isWord("END")) {
+        result.error = QStringLiteral("bloco BEGIN sem END");
+        return false;
+    }
+    const qsizetype begin = nextSolid(t, 0) + 1;
+    const Tokens body = t.mid(begin, end - begin);
+
+    QList<Tokens> pieces{Tokens{}};
+    int depth = 0;
+    for (const Token& tok : body) {
+        if (tok.isSymbol("("))
+            ++depth;
+        else if (tok.isSymbol(")"))
+            --depth;
+        if (depth == 0 && tok.isSymbol(";"))
+            pieces.append(Tokens{});
+        else
+            pieces.last().append(tok);
+    }
+
+    StatementTranslator translator(isFunction, result);
+    for (const Tokens& raw : pieces) {
+        const Tokens piece = trimmed(raw);
+        if (piece.isEmpty())
+            continue;
+        const QString first = piece[0].upper();
+        if (piece.size() == 1 && first == u"NULL")
+            continue;
+        SqlStatement statement;
+        if (first == u"INSERT" || first == u"UPDATE" || first == u"DELETE") {
+            if (!translator.translate(piece, statement))
+                return false;
+            statement.returnsRows = false;
+            result.statements << statement;
+            continue;
+        }
+        // name[.name[.name]] [ ( arguments ) ]
+        if (piece[0].kind != Kind::Ident) {
+            result.error = QStringLiteral("PL/SQL ") + piece[0].text;
+            return false;
+        }
+        QStringList parts{first};
+        qsizetype j = 1;
+        while (j + 1 < piece.size() && piece[j].isSymbol(".") && piece[j + 1].kind == Kind::Ident) {
+            parts << piece[j + 1].upper();
+            j += 2;
+        }
+        const qsizetype open = nextSolid(piece, j);
+        const bool hasArguments = open < piece.size() && piece[open].isSymbol("(");
+        if (hasArguments ? !piece.last().isSymbol(")") : open < piece.size()) {
+            result.error = QStringLiteral("PL/SQL ") + first;
+            return false;
+        }
+        const QString routine = standInRoutineName(parts);
+        if (!isFunction(routine)) {
+            result.error = QStringLiteral("procedimento ") + parts.join(u'.');
+            return false;
+        }
+        Tokens call{{Kind::Ident, QStringLiteral("SELECT")}, {Kind::Space, QStringLiteral(" ")},
+                    {Kind::Ident, routine}};
+        if (hasArguments)
+            call += piece.mid(open);
+        else
+            call += Tokens{{Kind::Symbol, QStringLiteral("(")}, {Kind::Symbol, QStringLiteral(")")}};
+        // The routine name is already joined; keep it from being looked up again.
+        if (!translator.translate(call, statement))
+            return false;
+        statement.returnsRows = false;
+        result.statements << statement;
+    }
+    result.atomic = true;
+    return true;
+}
+
+} // namespace
+
+QString standInRoutineName(const QStringList& parts)
+{
+    return parts.join(QStringLiteral("__")).toUpper();
+}
+
+SqlTranslation translateOracleSql(const QString& sql, const FunctionLookup& isFunction)
+{
+    SqlTranslation result;
+    Tokens tokens;
+    QString error;
+    if (!tokenize(sql, tokens, error)) {
+        result.error = error;
+        return result;
+    }
+    // A statement may end with one ';' (Oracle tools accept it); more is a script.
+    Tokens t = trimmed(tokens);
+    const qsizetype first = nextSolid(t, 0);
+    if (first < t.size() && (t[first].isWord("BEGIN") || t[first].isWord("DECLARE"))) {
+        if (t[first].isWord("DECLARE")) {
+            result.error = QStringLiteral("DECLARE");
+            return result;
+        }
+        if (!translateBlock(t, isFunction, result))
+            result.statements.clear();
+        return result;
+    }
+    if (!t.isEmpty() && t.last().isSymbol(";"))
+        t.removeLast();
+    for (const Token& tok : t)
+        if (tok.isSymbol(";")) {
+            result.error = QStringLiteral("vários comandos em um texto");
+            return result;
+        }
+    SqlStatement statement;
+    StatementTranslator translator(isFunction, result);
+    if (translator.translate(t, statement))
+        result.statements << statement;
+    return result;
+}
+
+} // namespace platform

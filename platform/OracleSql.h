@@ -1,0 +1,39 @@
+#pragma once
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// Translation of the module's Oracle SQL into what the embedded stand-in
+// (SQLite) runs. Pure text work: no database needed.
+namespace platform {
+
+struct SqlParam {
+    QString name;          // upper-case bind name, or empty for a literal
+    QVariant literal;      // value bound in place of a literal taken out of the text
+};
+
+struct SqlStatement {
+    QString text;              // SQLite text with '?' placeholders
+    QList<SqlParam> params;    // one per '?', in order
+    bool returnsRows = false;
+};
+
+struct SqlTranslation {
+    QList<SqlStatement> statements;
+    bool atomic = false;          // run all statements in one immediate transaction
+    QSet<QString> quotedNames;    // identifiers written in double quotes (kept as written)
+    QString error;                // the construct that cannot be translated
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Tells whether a function (upper-case, schema parts joined by "__") exists.
+using FunctionLookup = std::function<bool(const QString&)>;
+
+// Joined name of a stand-in package routine: "KORVA.PKG_KORVA.GET_EMPRESA" -> "KORVA__PKG_KORVA__GET_EMPRESA".
+QString standInRoutineName(const QStringList& parts);
+
+SqlTranslation translateOracleSql(const QString& sql, const FunctionLookup& isFunction);
+
+} // namespace platform

@@ -1,0 +1,293 @@
+#include "Query.h"
+
+#include "Database.h"
+#include "DateTimeValue.h"
+#include "OracleSql.h"
+#include "StandIn.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+bool isStandIn(const QSqlDatabase& db) { return db.driverName() == QLatin1String(standin::kDriver); }
+
+// Names of the functions a stand-in connection knows, read once per connection.
+QSet<QString> functionsOf(QSqlDatabase& db)
+{
+    static const char* kProperty = "standin.functions";
+    QSqlDriver* driver = db.driver();
+    const QVariant cached = driver->property(kProperty);
+    if (cached.isValid())
+        return cached.value<QSet<QString>>();
+    QSet<QString> names;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT DISTINCT upper(name) FROM pragma_function_list")))
+        while (q.next())
+            names.insert(q.value(0).toString());
+    driver->setProperty(kProperty, QVariant::fromValue(names));
+    return names;
+}
+
+// What the stand-in stores for a bound value: dates as day counts, empty text as NULL.
+QVariant standInValue(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().isValid() ? QVariant(dateTimeToDays(v.toDateTime())) : QVariant();
+    case QMetaType::QDate:
+        return v.toDate().isValid() ? QVariant(dateTimeToDays(QDateTime(v.toDate(), QTime(0, 0)))) : QVariant();
+    case QMetaType::Bool:
+        return QVariant(v.toBool() ? 1 : 0);
+    case QMetaType::QString:
+        return v.toString().isEmpty() ? QVariant(QString()) : v;
+    default:
+        return v;
+    }
+}
+
+QString errorText(const QSqlError& error)
+{
+    const QString database = error.databaseText().trimmed();
+    return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+bool isDateDeclared(const QSqlQuery& q, int column)
+{
+    const QVariant handle = q.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return false;
+    auto* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
+    const char* declared = stmt ? sqlite3_column_decltype(stmt, column) : nullptr;
+    if (!declared)
+        return false;
+    const QByteArray type = QByteArray(declared).toUpper();
+    return type.startsWith("DATE") || type.startsWith("TIMESTAMP");
+}
+
+} // namespace
+
+QString Field::asString() const
+{
+    if (m_value.isNull())
+        return {};
+    if (m_value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = m_value.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    if (m_value.typeId() == QMetaType::Double) {
+        const double d = m_value.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    return m_value.toString();
+}
+
+double Field::asFloat() const
+{
+    if (m_value.typeId() == QMetaType::QDateTime)
+        return dateTimeToDays(m_value.toDateTime());
+    bool ok = false;
+    const double d = m_value.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+qint32 Field::asInteger() const
+{
+    bool ok = false;
+    const double d = m_value.toDouble(&ok);
+    return ok ? qint32(d) : 0;
+}
+
+QDateTime Field::asDateTime() const
+{
+    if (m_value.isNull())
+        return {};
+    if (m_value.typeId() == QMetaType::QDateTime || m_value.typeId() == QMetaType::QDate)
+        return m_value.toDateTime();
+    bool ok = false;
+    const double days = m_value.toDouble(&ok);
+    return ok ? daysToDateTime(days) : QDateTime();
+}
+
+Query::Query(QString databaseName) : m_databaseName(std::move(databaseName)) {}
+
+void Query::setSql(const QString& sql)
+{
+    close();
+    m_sql = sql;
+}
+
+void Query::addLine(const QString& line)
+{
+    close();
+    if (!m_sql.isEmpty())
+        m_sql += u'\n';
+    m_sql += line;
+}
+
+void Query::bind(const QString& name, const QVariant& value)
+{
+    QString key = name.toUpper();
+    if (key.startsWith(u':'))
+        key.remove(0, 1);
+    m_binds.insert(key, value);
+}
+
+QVariant Query::boundValue(const QString& name) const
+{
+    QString key = name.toUpper();
+    if (key.startsWith(u':'))
+        key.remove(0, 1);
+    return m_binds.value(key);
+}
+
+void Query::open() { run(true); }
+void Query::execSql() { run(false); }
+
+void Query::close()
+{
+    m_open = false;
+    m_rows.clear();
+    m_columns.clear();
+    m_columnIndex.clear();
+    m_row = 0;
+}
+
+bool Query::hasField(const QString& name) const { return m_columnIndex.contains(name.toUpper()); }
+
+Field Query::fieldByName(const QString& name) const
+{
+    const auto it = m_columnIndex.constFind(name.toUpper());
+    if (it == m_columnIndex.constEnd())
+        throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+    return field(*it);
+}
+
+Field Query::field(int index) const
+{
+    if (index < 0 || index >= m_columns.size())
+        throw DatabaseError(QStringLiteral("Campo %1 não encontrado").arg(index));
+    const QVariant value = m_row < m_rows.size() ? m_rows[m_row].value(index) : QVariant();
+    return Field(m_columns[index], value);
+}
+
+void Query::run(bool wantRows)
+{
+    close();
+    Database* database = Database::find(m_databaseName);
+    if (!database)
+        throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(m_databaseName));
+    QSqlDatabase db = database->connection();
+    if (!db.isValid() || !db.isOpen())
+        throw DatabaseError(QStringLiteral("Banco de dados '%1' sem conexão").arg(m_databaseName));
+
+    QList<SqlStatement> statements;
+    QSet<QString> quotedNames;
+    bool atomic = false;
+    const bool standIn = isStandIn(db);
+    if (standIn) {
+        const QSet<QString> functions = functionsOf(db);
+        SqlTranslation translation = translateOracleSql(m_sql, [&](const QString& name) { return functions.contains(name); });
+        if (!translation.ok())
+            throw DatabaseError(QStringLiteral("Comando não suportado pela base embutida: %1").arg(translation.error));
+        statements = translation.statements;
+        quotedNames = translation.quotedNames;
+        atomic = translation.atomic;
+    } else {
+        // Oracle takes the text as written; only the bind names are needed.
+        SqlTranslation names = translateOracleSql(m_sql, [](const QString&) { return false; });
+        SqlStatement statement{m_sql, names.statements.value(0).params, true};
+        statements << statement;
+    }
+
+    auto transaction = [&](const char* command) {
+        QSqlQuery q(db);
+        if (!q.exec(QLatin1String(command)))
+            throw DatabaseError(errorText(q.lastError()));
+    };
+    if (atomic)
+        transaction("BEGIN IMMEDIATE");
+    try {
+        for (qsizetype s = 0; s < statements.size(); ++s) {
+            const SqlStatement& statement = statements[s];
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.prepare(statement.text))
+                throw DatabaseError(errorText(q.lastError()));
+            QSet<QString> bound;
+            for (const SqlParam& param : statement.params) {
+                if (param.name.isEmpty()) {
+                    q.addBindValue(param.literal);
+                    continue;
+                }
+                if (!m_binds.contains(param.name))
+                    throw DatabaseError(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(param.name));
+                const QVariant value = m_binds.value(param.name);
+                if (standIn)
+                    q.addBindValue(standInValue(value));
+                else if (!bound.contains(param.name)) {
+                    bound.insert(param.name);
+                    q.bindValue(u':' + param.name, value);
+                }
+            }
+            if (!q.exec())
+                throw DatabaseError(errorText(q.lastError()));
+            m_rowsAffected = q.numRowsAffected();
+            const bool last = s == statements.size() - 1;
+            if (!last || !(wantRows || statement.returnsRows) || !q.isSelect())
+                continue;
+
+            const QSqlRecord record = q.record();
+            QList<bool> dateColumn;
+            for (int c = 0; c < record.count(); ++c) {
+                QString name = record.fieldName(c);
+                if (!quotedNames.contains(name))
+                    name = name.toUpper();
+                // Repeated names are told apart the way the database layer does: NAME, NAME_1, ...
+                QString unique = name;
+                for (int k = 1; m_columnIndex.contains(unique.toUpper()); ++k)
+                    unique = name + u'_' + QString::number(k);
+                m_columnIndex.insert(unique.toUpper(), c);
+                m_columns << unique;
+                dateColumn << (standIn && isDateDeclared(q, c));
+            }
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(record.count());
+                for (int c = 0; c < record.count(); ++c) {
+                    if (q.isNull(c))
+                        row << QVariant();
+                    else if (dateColumn[c])
+                        row << QVariant(daysToDateTime(q.value(c).toDouble()));
+                    else
+                        row << q.value(c);
+                }
+                m_rows << row;
+            }
+            m_open = true;
+        }
+        if (atomic)
+            transaction("COMMIT");
+    } catch (...) {
+        if (atomic) {
+            QSqlQuery rollback(db);
+            rollback.exec(QStringLiteral("ROLLBACK"));
+        }
+        close();
+        throw;
+    }
+    if (wantRows && !m_open)
+        throw DatabaseError(QStringLiteral("O comando não devolve registros"));
+}
+
+} // namespace platform

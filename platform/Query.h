@@ -1,0 +1,93 @@
+#pragma once
+#include "DatabaseError.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace platform {
+
+// One column of the current row, read the way the module needs it.
+class Field {
+public:
+    Field() = default;
+    Field(QString name, QVariant value) : m_name(std::move(name)), m_value(std::move(value)) {}
+
+    const QString& name() const { return m_name; }
+    bool isNull() const { return m_value.isNull(); }
+    const QVariant& value() const { return m_value; }
+    QString asString() const;        // null gives ""
+    double asFloat() const;          // null or not numeric gives 0
+    qint32 asInteger() const;        // null or not numeric gives 0
+    QDateTime asDateTime() const;    // dates and day counts; null gives an invalid date-time
+
+private:
+    QString m_name;
+    QVariant m_value;
+};
+
+// A statement on a named database component ("Data_Base"), Oracle SQL with
+// named bind variables (":name"). On the embedded stand-in the text is
+// translated; on Oracle it passes unchanged. Results are read completely on
+// open, so the query can be walked forwards and backwards.
+class Query {
+public:
+    explicit Query(QString databaseName = QStringLiteral("Data_Base"));
+
+    void setSql(const QString& sql);
+    void addLine(const QString& line);     // appends a line to the statement text
+    const QString& sql() const { return m_sql; }
+
+    // Binds by name, ignoring case and a leading ':'. QDateTime binds a date.
+    void bind(const QString& name, const QVariant& value);
+    void clearBinds() { m_binds.clear(); }
+    QVariant boundValue(const QString& name) const;
+
+    void open();      // runs a statement that returns rows; throws DatabaseError
+    void execSql();   // runs a statement without rows; throws DatabaseError
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // Navigation over the fetched rows.
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool eof() const { return m_row >= m_rows.size(); }
+    bool bof() const { return m_row <= 0; }
+    void first() { m_row = 0; }
+    void next() { if (m_row < m_rows.size()) ++m_row; }
+    void prior() { if (m_row > 0) --m_row; }
+    void last() { m_row = m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1; }
+    int recordCount() const { return int(m_rows.size()); }
+    int recNo() const { return m_row; }
+    void setRecNo(int row) { m_row = qBound(0, row, int(m_rows.size())); }
+
+    int rowsAffected() const { return m_rowsAffected; }
+
+    const QStringList& fieldNames() const { return m_columns; }
+    bool hasField(const QString& name) const;
+    // The named column of the current row; throws DatabaseError when the
+    // column does not exist. Past the last row every field reads null.
+    Field fieldByName(const QString& name) const;
+    Field field(int index) const;
+
+    // All rows as read, for models and reports.
+    const QList<QVariantList>& rows() const { return m_rows; }
+
+private:
+    void run(bool wantRows);
+
+    QString m_databaseName;
+    QString m_sql;
+    QHash<QString, QVariant> m_binds;   // upper-case names
+    QStringList m_columns;
+    QHash<QString, int> m_columnIndex;  // upper-case names
+    QList<QVariantList> m_rows;
+    int m_row = 0;
+    int m_rowsAffected = -1;
+    bool m_open = false;
+};
+
+} // namespace platform

@@ -1,0 +1,291 @@
+#include "Database.h"
+#include "DateTimeValue.h"
+#include "Query.h"
+#include "StandIn.h"
+#include "StandInFixture.h"
+
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+using platform::Database;
+using platform::DatabaseError;
+using platform::Query;
+
+// The stand-in answers the module's Oracle statements like the enterprise database.
+class TestStandIn : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void oracleFunctions_data();
+    void oracleFunctions();
+    void refusesUntranslatableByName();
+    void failingStatementRaisesDatabaseMessage();
+    void columnNamesLikeOracle();
+    void emptyTextBindsAsNull();
+    void datesRoundTrip();
+    void sequencesCountAndFail();
+    void clockPinnedAndOffset();
+    void nameLookupIgnoresCase();
+    void workerThreadRunsAfterConnectOnItsOwnConnection();
+    void wrongRolePasswordNeverShown();
+    void missingOrDamagedDirectoryIsClear();
+
+private:
+    QString scalar(const QString& sql)
+    {
+        Query q;
+        q.setSql(sql);
+        q.open();
+        return q.field(0).asString();
+    }
+
+    std::unique_ptr<StandInFixture> m_fixture;
+    std::unique_ptr<Database> m_database;
+};
+
+void TestStandIn::initTestCase()
+{
+    m_fixture = std::make_unique<StandInFixture>();
+    m_database = std::make_unique<Database>(QStringLiteral("Data_Base"));
+    m_database->setParams({QStringLiteral("USER NAME=OPERADOR"), QStringLiteral("DEFAULT COMPANY=1")});
+    m_database->setHandle(m_fixture->session());
+}
+
+void TestStandIn::cleanupTestCase()
+{
+    m_database.reset();
+    m_fixture.reset();
+}
+
+void TestStandIn::oracleFunctions_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nvl") << "select NVL(null, 5) V from dual" << "5";
+    QTest::newRow("decode match") << "select DECODE(2, 1, 'um', 2, 'dois', 'outro') from dual" << "dois";
+    QTest::newRow("decode default") << "select DECODE(3, 1, 'um', 'outro') from dual" << "outro";
+    QTest::newRow("decode null equals null") << "select DECODE(null, null, 'nulo', 'x') from dual" << "nulo";
+    QTest::newRow("date mask round trip")
+        << "select TO_CHAR(TO_DATE('15/12/2026 08:05:09','DD/MM/YYYY HH24:MI:SS'),'DD/MM/YYYY HH24:MI:SS') from dual"
+        << "15/12/2026 08:05:09";
+    QTest::newRow("trunc of a date") << "select TO_CHAR(TRUNC(TO_DATE('15/12/2026 08:05','DD/MM/YYYY HH24:MI')),'DD/MM/YYYY HH24:MI') from dual"
+                                     << "15/12/2026 00:00";
+    QTest::newRow("trunc of a number") << "select TRUNC(7.89, 1) from dual" << "7.8";
+    QTest::newRow("date arithmetic") << "select TO_CHAR(TO_DATE('31/12/2026','DD/MM/YYYY') + 1, 'DD/MM/YYYY') from dual" << "01/01/2027";
+    QTest::newRow("add_months keeps month end") << "select TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2026','DD/MM/YYYY'), 1), 'DD/MM/YYYY') from dual"
+                                                << "28/02/2026";
+    QTest::newRow("lpad") << "select LPAD('7', 3, '0') from dual" << "007";
+    QTest::newRow("lpad cuts") << "select LPAD('abcdef', 3) from dual" << "abc";
+    QTest::newRow("rpad blanks") << "select RPAD('ab', 4) || '|' from dual" << "ab  |";
+    QTest::newRow("number mask") << "select TO_CHAR(1234.5, 'FM999G990D00') from dual" << "1,234.50";
+    QTest::newRow("number mask zeros") << "select TO_CHAR(42, '00000') from dual" << " 00042";
+    QTest::newRow("number too wide") << "select TO_CHAR(1234, '99') from dual" << "###";
+    QTest::newRow("number without mask") << "select TO_CHAR(0.5) from dual" << ".5";
+    QTest::newRow("to_number") << "select TO_NUMBER('12.25') * 2 from dual" << "24.5";
+    QTest::newRow("substr from zero") << "select SUBSTR('abcdef', 0, 2) from dual" << "ab";
+    QTest::newRow("substr from the end") << "select SUBSTR('abcdef', -2) from dual" << "ef";
+    QTest::newRow("instr occurrence") << "select INSTR('a-b-c', '-', 1, 2) from dual" << "4";
+    QTest::newRow("upper beyond ascii") << "select UPPER('produção') from dual" << "PRODUÇÃO";
+    QTest::newRow("greatest") << "select GREATEST(3, 7, 5) from dual" << "7";
+    QTest::newRow("mod by zero") << "select MOD(7, 0) from dual" << "7";
+    QTest::newRow("package function") << "select KORVA.PKG_ERRO.MENSAGEM_ERRO('ORA-20001: Sem saldo') from dual" << "Sem saldo";
+}
+
+void TestStandIn::oracleFunctions()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(scalar(sql), expected);
+}
+
+void TestStandIn::refusesUntranslatableByName()
+{
+    try {
+        scalar(QStringLiteral("select 1 from dual where rownum = 1"));
+        QFAIL("an untranslatable statement ran");
+    } catch (const DatabaseError& error) {
+        QVERIFY2(error.message().contains(QLatin1String("ROWNUM")), qPrintable(error.message()));
+    }
+}
+
+void TestStandIn::failingStatementRaisesDatabaseMessage()
+{
+    Query q;
+    q.setSql(QStringLiteral("select X from KORVA.TABELA_QUE_NAO_EXISTE"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+    try {
+        q.open();
+    } catch (const DatabaseError& error) {
+        QVERIFY2(error.message().contains(QLatin1String("no such table")), qPrintable(error.message()));
+    }
+    Query unbound;
+    unbound.setSql(QStringLiteral("select 1 from dual where 1 = :nada"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, unbound.open());
+}
+
+void TestStandIn::columnNamesLikeOracle()
+{
+    Query q;
+    q.setSql(QStringLiteral("select 1 a, 2 a, 3 \"Quoted\", 4 Mixed from dual"));
+    q.open();
+    QCOMPARE(q.fieldNames(), (QStringList{"A", "A_1", "Quoted", "MIXED"}));
+    QCOMPARE(q.fieldByName(QStringLiteral("a_1")).asInteger(), 2);
+    QCOMPARE(q.fieldByName(QStringLiteral("mixed")).asInteger(), 4);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldByName(QStringLiteral("NOPE")));
+}
+
+void TestStandIn::emptyTextBindsAsNull()
+{
+    Query insert;
+    insert.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (:c, :t)"));
+    insert.bind(QStringLiteral("c"), 77);
+    insert.bind(QStringLiteral("t"), QString(""));
+    insert.execSql();
+    QCOMPARE(scalar(QStringLiteral("select count(*) from KORVA.CLAUSULA_IN where CHAVE = 77 and CARACTER is null")),
+             QStringLiteral("1"));
+}
+
+void TestStandIn::datesRoundTrip()
+{
+    const QDateTime when(QDate(2026, 12, 15), QTime(23, 59, 58, 500));
+    Query insert;
+    insert.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (5, :d)"));
+    insert.bind(QStringLiteral("d"), when);
+    insert.execSql();
+
+    Query q;
+    q.setSql(QStringLiteral("select DATA, DATA + 1 AMANHA, TRUNC(DATA) DIA from KORVA.CLAUSULA_IN where CHAVE = 5"));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("DATA")).value().typeId(), QMetaType::QDateTime);
+    QCOMPARE(q.fieldByName(QStringLiteral("DATA")).asDateTime(), when);
+    QCOMPARE(q.fieldByName(QStringLiteral("AMANHA")).asDateTime(), when.addDays(1));
+    QCOMPARE(q.fieldByName(QStringLiteral("DIA")).asDateTime(), QDateTime(when.date(), QTime(0, 0)));
+
+    // A date bound as text lands in the date column as a date.
+    Query asText;
+    asText.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (6, :d)"));
+    asText.bind(QStringLiteral("d"), QStringLiteral("15/12/2026 10:30:00"));
+    asText.execSql();
+    Query back;
+    back.setSql(QStringLiteral("select DATA from KORVA.CLAUSULA_IN where CHAVE = 6"));
+    back.open();
+    QCOMPARE(back.field(0).asDateTime(), QDateTime(QDate(2026, 12, 15), QTime(10, 30)));
+}
+
+void TestStandIn::sequencesCountAndFail()
+{
+    const QString next = QStringLiteral("select KORVA_PCP.SQ_PRODUCAO_AUTOMATICA.NEXTVAL SEQUENCIAL from dual");
+    const qint64 first = scalar(next).toLongLong();
+    QCOMPARE(scalar(next).toLongLong(), first + 1);
+    QCOMPARE(scalar(QStringLiteral("select SQ_PRODUCAO_AUTOMATICA.NEXTVAL from dual")).toLongLong(), first + 2);
+    try {
+        scalar(QStringLiteral("select KORVA.SQ_NAO_EXISTE.NEXTVAL from dual"));
+        QFAIL("an unknown sequence answered");
+    } catch (const DatabaseError& error) {
+        QVERIFY(error.message().contains(QLatin1String("ORA-02289")));
+    }
+}
+
+void TestStandIn::clockPinnedAndOffset()
+{
+    QSqlDatabase host = m_fixture->host();
+    const QDateTime pinned(QDate(2026, 1, 2), QTime(3, 4, 5));
+    platform::standin::pinClock(host, pinned);
+    Query q;
+    q.setSql(QStringLiteral("SELECT SYSDATE Data FROM DUAL"));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("DATA")).asDateTime(), pinned);
+
+    platform::standin::pinClock(host, {});
+    platform::standin::offsetClock(host, 3 * 3600);
+    q.open();
+    const qint64 ahead = QDateTime::currentDateTime().secsTo(q.fieldByName(QStringLiteral("DATA")).asDateTime());
+    platform::standin::offsetClock(host, 0);
+    QVERIFY2(qAbs(ahead - 3 * 3600) <= 2, qPrintable(QString::number(ahead)));
+}
+
+void TestStandIn::nameLookupIgnoresCase()
+{
+    QCOMPARE(Database::find(QStringLiteral("data_base")), m_database.get());
+    QCOMPARE(Database::find(QStringLiteral("DATA_BASE")), m_database.get());
+    QVERIFY(!Database::find(QStringLiteral("outra")));
+}
+
+void TestStandIn::workerThreadRunsAfterConnectOnItsOwnConnection()
+{
+    QStringList afterConnectThreads;
+    m_database->setAfterConnect([&] {
+        Query role;
+        role.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + QLatin1String(StandInFixture::kRolePassword));
+        role.execSql();
+        Query company;
+        company.setSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+        company.bind(QStringLiteral("empresa"), m_database->paramValue(QStringLiteral("DEFAULT COMPANY")).toDouble());
+        company.execSql();
+        afterConnectThreads << QThread::currentThread()->objectName();
+    });
+
+    QString workerCompany, workerUser, error;
+    QThread* worker = QThread::create([&] {
+        try {
+            for (int i = 0; i < 2; ++i) { // the second query reuses the thread's connection
+                workerCompany = scalar(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"));
+                workerUser = scalar(QStringLiteral("select user \"USER\" from dual"));
+            }
+        } catch (const DatabaseError& e) {
+            error = e.message();
+        }
+    });
+    worker->setObjectName(QStringLiteral("worker"));
+    worker->start();
+    QVERIFY(worker->wait(20000));
+    delete worker;
+
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(workerCompany, QStringLiteral("1"));
+    QCOMPARE(workerUser, QStringLiteral("OPERADOR"));
+    QCOMPARE(afterConnectThreads, QStringList{QStringLiteral("worker")});
+    // The adopting thread works on the host's own session, untouched.
+    QCOMPARE(scalar(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")), QString());
+}
+
+void TestStandIn::wrongRolePasswordNeverShown()
+{
+    Query role;
+    role.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY WRONGPASSWORD123"));
+    try {
+        role.execSql();
+        QFAIL("a wrong role password was accepted");
+    } catch (const DatabaseError& error) {
+        QVERIFY(error.message().contains(QLatin1String("ORA-01979")));
+        QVERIFY(!error.message().contains(QLatin1String("WRONGPASSWORD123")));
+    }
+    role.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + QLatin1String(StandInFixture::kRolePassword));
+    role.execSql();
+}
+
+void TestStandIn::missingOrDamagedDirectoryIsClear()
+{
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, platform::standin::open(dir.path(), QStringLiteral("x1"), QStringLiteral("U")));
+
+    // A directory whose schema file is not a database.
+    enterprise::createDatabase(dir.path() + QStringLiteral("/db"), false);
+    QFile damaged(dir.path() + QStringLiteral("/db/KORVA_PCP.sqlite"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    try {
+        platform::standin::open(dir.path() + QStringLiteral("/db"), QStringLiteral("x2"), QStringLiteral("U"));
+        QFAIL("a damaged database opened");
+    } catch (const DatabaseError& error) {
+        QVERIFY2(error.message().contains(QLatin1String("danificada")), qPrintable(error.message()));
+    }
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("x2")));
+}
+
+QTEST_GUILESS_MAIN(TestStandIn)
+#include "tst_standin.moc"
