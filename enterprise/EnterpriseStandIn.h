@@ -19,7 +19,7 @@ QStringList schemaScripts();
 QStringList demoScripts();
 
 // Creates a database directory with the schemas only, or with the demo data
-// too. The role password (see RolePassword.h) is stored hashed. Throws
+// too. The role password (see DeploymentSettings.h) is stored hashed. Throws
 // platform::DatabaseError.
 void createDatabase(const QString& directory, bool withDemoData);
 

@@ -27,6 +27,20 @@ QString rolePassword()
     return settings.value(QStringLiteral("database/role_password")).toString();
 }
 
+QStringList fallbackConnectionParams()
+{
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    QStringList params;
+    const std::pair<const char*, const char*> keys[] = {
+        {"database/server_name", "SERVER NAME"}, {"database/user_name", "USER NAME"}, {"database/password", "PASSWORD"}};
+    for (const auto& [key, name] : keys) {
+        const QString value = settings.value(QLatin1String(key)).toString();
+        if (!value.isEmpty())
+            params << QLatin1String(name) + u'=' + value;
+    }
+    return params;
+}
+
 void storeRolePassword(const QString& password)
 {
     const QString path = settingsFile();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // Settings of a deployment that must not live in the code.
 namespace platform::deployment {
@@ -8,6 +9,12 @@ namespace platform::deployment {
 // Read from the environment variable KORVA_ROLE_PASSWORD, else from the
 // deployment file (settingsFile(), [database] role_password). Empty when unset.
 QString rolePassword();
+
+// The connection a database component opens with its own parameters (when it
+// has not adopted the host's session): "SERVER NAME=", "USER NAME=" and
+// "PASSWORD=" lines from the deployment file ([database] server_name,
+// user_name, password), only those that are set.
+QStringList fallbackConnectionParams();
 
 // Stores the role password in the deployment file (readable by its owner only).
 void storeRolePassword(const QString& password);

@@ -13,26 +13,31 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
 
 bool isStandIn(const QSqlDatabase& db) { return db.driverName() == QLatin1String(standin::kDriver); }
 
-// Names of the functions a stand-in connection knows, read once per connection.
-QSet<QString> functionsOf(QSqlDatabase& db)
+// Names of the functions a stand-in connection knows, read once per
+// connection and kept, sorted, on its driver. A QStringList, because the
+// driver may outlive the code that put the value there (an unloaded module).
+QStringList functionsOf(QSqlDatabase& db)
 {
     static const char* kProperty = "standin.functions";
     QSqlDriver* driver = db.driver();
     const QVariant cached = driver->property(kProperty);
     if (cached.isValid())
-        return cached.value<QSet<QString>>();
-    QSet<QString> names;
+        return cached.toStringList();
+    QStringList names;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT DISTINCT upper(name) FROM pragma_function_list")))
+    if (q.exec(QStringLiteral("SELECT DISTINCT upper(name) FROM pragma_function_list ORDER BY 1")))
         while (q.next())
-            names.insert(q.value(0).toString());
-    driver->setProperty(kProperty, QVariant::fromValue(names));
+            names << q.value(0).toString();
+    std::sort(names.begin(), names.end());
+    driver->setProperty(kProperty, names);
     return names;
 }
 
@@ -196,8 +201,9 @@ void Query::run(bool wantRows)
     bool atomic = false;
     const bool standIn = isStandIn(db);
     if (standIn) {
-        const QSet<QString> functions = functionsOf(db);
-        SqlTranslation translation = translateOracleSql(m_sql, [&](const QString& name) { return functions.contains(name); });
+        const QStringList functions = functionsOf(db);
+        SqlTranslation translation = translateOracleSql(
+            m_sql, [&](const QString& name) { return std::binary_search(functions.begin(), functions.end(), name); });
         if (!translation.ok())
             throw DatabaseError(QStringLiteral("Comando não suportado pela base embutida: %1").arg(translation.error));
         statements = translation.statements;

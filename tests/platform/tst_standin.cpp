@@ -2,7 +2,8 @@
 #include "DateTimeValue.h"
 #include "Query.h"
 #include "StandIn.h"
-#include "StandInFixture.h"
+#include "BancoTeste.h"
+#include "EnterpriseStandIn.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -42,16 +43,16 @@ private:
         return q.field(0).asString();
     }
 
-    std::unique_ptr<StandInFixture> m_fixture;
+    std::unique_ptr<BancoTeste> m_fixture;
     std::unique_ptr<Database> m_database;
 };
 
 void TestStandIn::initTestCase()
 {
-    m_fixture = std::make_unique<StandInFixture>();
+    m_fixture = std::make_unique<BancoTeste>();
     m_database = std::make_unique<Database>(QStringLiteral("Data_Base"));
     m_database->setParams({QStringLiteral("USER NAME=OPERADOR"), QStringLiteral("DEFAULT COMPANY=1")});
-    m_database->setHandle(m_fixture->session());
+    m_database->setHandle(&m_fixture->sessao());
 }
 
 void TestStandIn::cleanupTestCase()
@@ -191,7 +192,7 @@ void TestStandIn::sequencesCountAndFail()
 
 void TestStandIn::clockPinnedAndOffset()
 {
-    QSqlDatabase host = m_fixture->host();
+    QSqlDatabase host = m_fixture->conexaoHost();
     const QDateTime pinned(QDate(2026, 1, 2), QTime(3, 4, 5));
     platform::standin::pinClock(host, pinned);
     Query q;
@@ -219,7 +220,7 @@ void TestStandIn::workerThreadRunsAfterConnectOnItsOwnConnection()
     QStringList afterConnectThreads;
     m_database->setAfterConnect([&] {
         Query role;
-        role.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + QLatin1String(StandInFixture::kRolePassword));
+        role.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + BancoTeste::senhaPapel());
         role.execSql();
         Query company;
         company.setSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
@@ -263,7 +264,7 @@ void TestStandIn::wrongRolePasswordNeverShown()
         QVERIFY(error.message().contains(QLatin1String("ORA-01979")));
         QVERIFY(!error.message().contains(QLatin1String("WRONGPASSWORD123")));
     }
-    role.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + QLatin1String(StandInFixture::kRolePassword));
+    role.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + BancoTeste::senhaPapel());
     role.execSql();
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The command line of station-host.
+struct HostOptions {
+    QString database;          // stand-in directory; empty: the demo database
+    QString createDemo;        // --create-demo DIR
+    QString user = QStringLiteral("OPERADOR");
+    bool modal = true;
+    int language = 1;
+    int company = 1;
+    std::optional<int> line;
+    QDate date;
+    bool start = false;
+    std::optional<int> stopAfterBoxes;
+    std::optional<double> stopAfterSeconds;
+
+    // Parses the arguments; false with `error` set when they are wrong.
+    bool parse(const QStringList& arguments, QString& error);
+    static QString defaultDatabase();
+};

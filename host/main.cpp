@@ -1,0 +1,193 @@
+// station-host: opens the enterprise database (the embedded stand-in), leaves
+// its session parameters for the module, loads the module and calls its three
+// entry points in the documented order.
+#include "DatabaseError.h"
+#include "EnterpriseStandIn.h"
+#include "HostOptions.h"
+#include "HostSessionSetup.h"
+#include "Query.h"
+#include "StandIn.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QPointer>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+using DBSyncFn = void (*)(void*, void*, void*);
+using OpenFn = void (*)(void*, unsigned char);
+using ExitFn = void (*)();
+
+const QString kHostDatabase = QStringLiteral("HOST");
+const char* kStationWindow = "F_ProducaoAutomatizada";
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int fail(int code, const QString& message)
+{
+    QTextStream(stderr) << "station-host: " << message << Qt::endl;
+    return code;
+}
+
+QWidget* stationWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(kStationWindow))
+            return w;
+    return nullptr;
+}
+
+int countRecords()
+{
+    platform::Query q(kHostDatabase);
+    q.setSql(QStringLiteral("select count(*) N from korva_pcp.producao_automatica"));
+    q.open();
+    return q.fieldByName(QStringLiteral("N")).asInteger();
+}
+
+// Plays the operator for automated runs: chooses line and date, presses
+// "Iniciar", and stops after a number of boxes or seconds.
+class OperatorScript : public QObject {
+public:
+    explicit OperatorScript(const HostOptions& options) : m_options(options)
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
+        m_poll.start(100);
+        if (options.stopAfterSeconds)
+            QTimer::singleShot(int(*options.stopAfterSeconds * 1000), this, [this] { stop(QStringLiteral("time")); });
+    }
+
+    int boxes() const { return m_boxes; }
+    bool sawWindow() const { return m_sawWindow; }
+
+private:
+    void poll()
+    {
+        QWidget* window = stationWindow();
+        if (!window || !window->isVisible())
+            return;
+        if (!m_sawWindow) {
+            m_sawWindow = true;
+            out() << "window opened" << Qt::endl;
+            if (m_options.line || m_options.date.isValid() || m_options.start) {
+                const bool ok = QMetaObject::invokeMethod(window, "automatizar", Q_ARG(int, m_options.line.value_or(-1)),
+                                                          Q_ARG(QDate, m_options.date), Q_ARG(bool, m_options.start));
+                out() << (ok ? "line/date/start applied" : "the station window takes no line/date/start") << Qt::endl;
+            }
+        }
+        const QVariant boxes = window->property("caixasProcessadas");
+        if (boxes.isValid())
+            m_boxes = boxes.toInt();
+        if (m_options.stopAfterBoxes && m_boxes >= *m_options.stopAfterBoxes)
+            stop(QStringLiteral("boxes"));
+    }
+
+    void stop(const QString& why)
+    {
+        QWidget* window = stationWindow();
+        if (!window)
+            return;
+        out() << "stopping after " << why << Qt::endl;
+        QMetaObject::invokeMethod(window, "pararEstacao"); // absent before a run exists: fine
+        window->close();
+    }
+
+    const HostOptions& m_options;
+    QTimer m_poll;
+    int m_boxes = 0;
+    bool m_sawWindow = false;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("station-host"));
+    QApplication::setOrganizationName(QStringLiteral("Brevanta"));
+
+    HostOptions options;
+    QString error;
+    if (!options.parse(QApplication::arguments(), error))
+        return fail(error.contains(QLatin1String("Usage")) ? 0 : 64, error);
+
+    try {
+        if (!options.createDemo.isEmpty()) {
+            enterprise::createDatabase(options.createDemo, true);
+            out() << "demo database created in " << options.createDemo << Qt::endl;
+            return 0;
+        }
+
+        const QString directory = QDir(options.database.isEmpty() ? HostOptions::defaultDatabase() : options.database).absolutePath();
+        // A missing or empty directory gets the demo database; anything else must be one.
+        if (!platform::standin::exists(directory)
+            && (!QFileInfo::exists(directory) || QDir(directory).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))) {
+            enterprise::createDatabase(directory, true);
+            out() << "demo database created in " << directory << Qt::endl;
+        }
+        out() << "database: " << directory << Qt::endl;
+
+        platform::HostSession session;
+        enterprise::openHostSession(directory, QStringLiteral("station-host"), options.user, session);
+        platform::Database hostDatabase(kHostDatabase);
+        hostDatabase.setHandle(&session);
+        {
+            platform::Query company(kHostDatabase);
+            company.setSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+            company.bind(QStringLiteral("empresa"), double(options.company));
+            company.execSql();
+        }
+        host::leaveSessionParameters(kHostDatabase,
+                                     host::sessionParameters(directory, options.user, options.language, options.company));
+        const int recordsBefore = countRecords();
+
+        QLibrary module(QApplication::applicationDirPath() + QStringLiteral("/libProducaoAutomatica.so"));
+        if (!module.load())
+            return fail(5, QStringLiteral("module not loaded: ") + module.errorString());
+        auto dbSync = reinterpret_cast<DBSyncFn>(module.resolve("DBSync"));
+        auto open = reinterpret_cast<OpenFn>(module.resolve("Ex_F_ProducaoAutomatizada"));
+        auto libExit = reinterpret_cast<ExitFn>(module.resolve("LibExit"));
+        if (!dbSync || !open || !libExit)
+            return fail(5, QStringLiteral("module lacks an entry point"));
+        out() << "module loaded: " << module.fileName() << Qt::endl;
+
+        dbSync(nullptr, &session, nullptr);
+        out() << "attached; session parameters left: " << host::pendingSessionParameters(kHostDatabase) << Qt::endl;
+
+        OperatorScript script(options);
+        open(nullptr, options.modal ? 1 : 0);
+        if (!options.modal) {
+            QPointer<QWidget> window = stationWindow();
+            if (window) {
+                QObject::connect(window, &QObject::destroyed, &app, &QApplication::quit);
+                QApplication::exec();
+            }
+        }
+        if (!script.sawWindow())
+            out() << "window not shown" << Qt::endl;
+        out() << "window closed" << Qt::endl;
+        out() << "boxes processed: " << script.boxes() << Qt::endl;
+        out() << "records written: " << countRecords() - recordsBefore << Qt::endl;
+
+        libExit();
+        out() << "LibExit done" << Qt::endl;
+        // The library stays loaded until the process ends: its windows' classes
+        // may still be referenced by queued events.
+        return 0;
+    } catch (const platform::DatabaseError& e) {
+        return fail(3, e.message());
+    } catch (const std::exception& e) {
+        return fail(4, QString::fromUtf8(e.what()));
+    }
+}

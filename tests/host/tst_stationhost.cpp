@@ -1,0 +1,98 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// station-host as an operator or a script starts it.
+class TestStationHost : public QObject {
+    Q_OBJECT
+private slots:
+    void opensModelessAttachesAndExits();
+    void createsDemoWhenAsked();
+    void refusesDamagedDatabase();
+    void refusesBadArguments();
+
+private:
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QStringLiteral("HOSTTEST0123456789ABCDEFGHIJK"));
+        env.insert(QStringLiteral("KORVA_STATION_SETTINGS"), m_dir.path() + QStringLiteral("/station.ini"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(STATION_HOST_PATH), arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void TestStationHost::opensModelessAttachesAndExits()
+{
+    const QString database = m_dir.path() + QStringLiteral("/first");
+    const Run r = run({QStringLiteral("--database"), database, QStringLiteral("--modeless"),
+                       QStringLiteral("--stop-after-seconds"), QStringLiteral("2")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    for (const char* line : {"demo database created in", "module loaded", "attached; session parameters left: 0",
+                             "window opened", "window closed", "LibExit done"})
+        QVERIFY2(r.out.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral("\n") + r.out));
+    QVERIFY2(!r.out.contains(QLatin1String("HOSTTEST")) && !r.err.contains(QLatin1String("HOSTTEST")),
+             "the role password reached the output");
+
+    // The same directory opens again without being recreated.
+    const Run again = run({QStringLiteral("--database"), database, QStringLiteral("--modeless"),
+                           QStringLiteral("--stop-after-seconds"), QStringLiteral("1")});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
+    QVERIFY(!again.out.contains(QLatin1String("demo database created")));
+}
+
+void TestStationHost::createsDemoWhenAsked()
+{
+    const QString database = m_dir.path() + QStringLiteral("/demo");
+    const Run r = run({QStringLiteral("--create-demo"), database});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY(QFileInfo::exists(database + QStringLiteral("/main.sqlite")));
+    // A second creation on the same directory is refused, not merged.
+    QVERIFY(run({QStringLiteral("--create-demo"), database}).exitCode != 0);
+}
+
+void TestStationHost::refusesDamagedDatabase()
+{
+    const QString database = m_dir.path() + QStringLiteral("/damaged");
+    QVERIFY(QDir().mkpath(database));
+    QFile junk(database + QStringLiteral("/main.sqlite"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(2048, 'z'));
+    junk.close();
+    const Run r = run({QStringLiteral("--database"), database, QStringLiteral("--modeless"),
+                       QStringLiteral("--stop-after-seconds"), QStringLiteral("1")});
+    QVERIFY2(r.exitCode > 0, qPrintable(QString::number(r.exitCode) + r.out + r.err));
+    QVERIFY2(r.err.contains(QLatin1String("station-host:")), qPrintable(r.err));
+
+    // A directory with other files is not taken for an empty one.
+    const QString other = m_dir.path() + QStringLiteral("/other");
+    QVERIFY(QDir().mkpath(other));
+    QFile note(other + QStringLiteral("/notes.txt"));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.close();
+    QVERIFY(run({QStringLiteral("--database"), other, QStringLiteral("--modeless")}).exitCode > 0);
+}
+
+void TestStationHost::refusesBadArguments()
+{
+    QVERIFY(run({QStringLiteral("--language"), QStringLiteral("x")}).exitCode > 0);
+    QVERIFY(run({QStringLiteral("--date"), QStringLiteral("15/12/2026")}).exitCode > 0);
+}
+
+QTEST_GUILESS_MAIN(TestStationHost)
+#include "tst_stationhost.moc"

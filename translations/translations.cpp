@@ -1,0 +1,1 @@
+// The compiled translations travel as resources of this library.
