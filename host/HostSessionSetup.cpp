@@ -6,22 +6,11 @@ namespace host {
 
 QStringList sessionParameters(const QString& directory, const QString& user, int language, int company)
 {
-    return {QStringLiteral("SERVER NAME=") + directory,
-            QStringLiteral("USER NAME=") + user,
-            QStringLiteral("PASSWORD=") + qEnvironmentVariable("KORVA_DB_PASSWORD"),
-            QStringLiteral("NET PROTOCOL=TNS"),
-            QStringLiteral("OPEN MODE=READ/WRITE"),
-            QStringLiteral("SQLQRYMODE=SERVER"),
-            QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
-            QStringLiteral("MAX ROWS=-1"),
-            QStringLiteral("BATCH COUNT=200"),
-            QStringLiteral("ROWSET SIZE=20"),
-            QStringLiteral("BLOBS TO CACHE=6144"),
-            QStringLiteral("BLOB SIZE=8192"),
-            QStringLiteral("ENABLE BCD=FALSE"),
-            QStringLiteral("ENABLE INTEGERS=FALSE"),
-            QStringLiteral("LANGUAGE=") + QString::number(language),
-            QStringLiteral("DEFAULT COMPANY=") + QString::number(company)};
+    return QStringList{QStringLiteral("SERVER NAME=") + directory, QStringLiteral("USER NAME=") + user,
+                       QStringLiteral("PASSWORD=") + qEnvironmentVariable("KORVA_DB_PASSWORD")}
+           + platform::oracleSessionDefaults()
+           + QStringList{QStringLiteral("LANGUAGE=") + QString::number(language),
+                         QStringLiteral("DEFAULT COMPANY=") + QString::number(company)};
 }
 
 void leaveSessionParameters(const QString& databaseName, const QStringList& parameters)

@@ -14,20 +14,11 @@ namespace {
 // Used only if the component ever opens a connection of its own; the host's
 // parameters replace them when the module is attached. Server, user and
 // password belong to the deployment, not to the module.
-const QStringList parametrosProjeto = {
-    QStringLiteral("NET PROTOCOL=TNS"),
-    QStringLiteral("OPEN MODE=READ/WRITE"),
-    QStringLiteral("SQLQRYMODE=SERVER"),
-    QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
-    QStringLiteral("MAX ROWS=-1"),
-    QStringLiteral("BATCH COUNT=200"),
-    QStringLiteral("ROWSET SIZE=20"),
-    QStringLiteral("BLOBS TO CACHE=6144"),
-    QStringLiteral("BLOB SIZE=8192"),
-    QStringLiteral("ENABLE BCD=FALSE"),
-    QStringLiteral("ENABLE INTEGERS=FALSE"),
-    QStringLiteral("DEFAULT COMPANY=1"),
-};
+QStringList parametrosProjeto()
+{
+    return platform::deployment::fallbackConnectionParams() + platform::oracleSessionDefaults()
+           + QStringList{QStringLiteral("DEFAULT COMPANY=1")};
+}
 
 const QString comandoSetEmpresa = QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;");
 
@@ -42,7 +33,7 @@ TDataModule_Library::TDataModule_Library(QObject* parent)
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1->setObjectName(QStringLiteral("Database1"));
     Database1->setDriverName(QStringLiteral("QOCI"));
-    Database1->setParams(platform::deployment::fallbackConnectionParams() + parametrosProjeto);
+    Database1->setParams(parametrosProjeto());
     Database1->setAfterConnect([this] { Database1AfterConnect(); });
     DataModuleCreate();
 }

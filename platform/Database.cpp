@@ -67,6 +67,18 @@ QString valueOf(const QStringList& params, const QString& name)
 
 } // namespace
 
+const QStringList& oracleSessionDefaults()
+{
+    static const QStringList defaults{
+        QStringLiteral("NET PROTOCOL=TNS"),     QStringLiteral("OPEN MODE=READ/WRITE"),
+        QStringLiteral("SQLQRYMODE=SERVER"),    QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+        QStringLiteral("MAX ROWS=-1"),          QStringLiteral("BATCH COUNT=200"),
+        QStringLiteral("ROWSET SIZE=20"),       QStringLiteral("BLOBS TO CACHE=6144"),
+        QStringLiteral("BLOB SIZE=8192"),       QStringLiteral("ENABLE BCD=FALSE"),
+        QStringLiteral("ENABLE INTEGERS=FALSE")};
+    return defaults;
+}
+
 Database::Database(const QString& databaseName, QObject* parent)
     : QObject(parent), m_databaseName(databaseName), m_serial(nextSerial++)
 {

@@ -18,6 +18,10 @@ struct HostSession {
     std::function<void(QSqlDatabase&, const QStringList& params)> prepareConnection;
 };
 
+// The settings every session of the enterprise's Oracle driver carries
+// ("NAME=value"), apart from server, user, password, language and company.
+const QStringList& oracleSessionDefaults();
+
 // A named database component ("Data_Base"). Queries find it by name
 // (case-insensitively). The thread that adopted the host's handle works on the
 // host's connection; every other thread gets a connection of its own, opened
