@@ -67,6 +67,16 @@ void install(sqlite3* db, Session* session)
                     return {};
                 });
 
+    // KORVA_PCP.PKG_PARAMETRO_BALANCA_ITEM.SETAR_PORTA_SERIAL_BALANCA: the serial
+    // port where a terminal found its scale becomes the scale item's port.
+    addFunction(db, session, QStringLiteral("KORVA_PCP__PKG_PARAMETRO_BALANCA_ITEM__SETAR_PORTA_SERIAL_BALANCA"), 2,
+                [](const Args& a, Session&, sqlite3* d) -> QVariant {
+                    runSql(d, QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = ? "
+                                             "WHERE ID_PARAMETRO_BALANCA_ITEM = ?"),
+                           {a.value(1), a.number(0)});
+                    return {};
+                });
+
     // KORVA.PKG_ERRO.MENSAGEM_ERRO: a raw error text as the user should read it.
     addFunction(db, session, QStringLiteral("KORVA__PKG_ERRO__MENSAGEM_ERRO"), 1,
                 [](const Args& a, Session&, sqlite3*) -> QVariant { return readableMessage(a.text(0)); });

@@ -1,0 +1,183 @@
+// Scale protocol and weighing: frames per second through geraStringLeitura +
+// processarString, and the processor a weighing and a waiting reader use
+// (getrusage of this process over a few seconds, the simulators running as
+// processes of their own). Prints medians; a benchmark, not a timed test.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <sys/resource.h>
+
+#include "CaixaTeste.h"
+#include "ProtocoloBalanca.h"
+#include "Rotinas.h"
+#include "SerialPacketSplitter.h"
+#include "U_RotinaBalanca.h"
+
+namespace {
+
+double segundosCpu()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
+
+double mediana(QList<double> valores)
+{
+    std::sort(valores.begin(), valores.end());
+    return valores.at(valores.size() / 2);
+}
+
+TParametrizacaoPeriferico parametrosDemo()
+{
+    TParametrizacaoPeriferico p;
+    p.TipoRotinaBalanca = QStringLiteral("G");
+    p.PosicoesInicioEstab = 1;
+    p.CaracterEstab = QStringLiteral("S");
+    p.PosicoesInicioPeso = 3;
+    p.TamanhoString = 7;
+    p.NumeroDecimais = 3;
+    p.UtilizaEstabilizacaoBalanca = 1;
+    p.TamanhoBuffer = 12;
+    p.CaracterInicio = 2;
+    p.balancaComunicacao = QStringLiteral("S");
+    return p;
+}
+
+// A simulator process; its first line says where it listens.
+struct Simulador {
+    QProcess processo;
+    QString caminho;
+    bool iniciar(const QString& programa, const QStringList& argumentos)
+    {
+        processo.start(programa, argumentos);
+        if (!processo.waitForStarted(5000) || !processo.waitForReadyRead(5000))
+            return false;
+        caminho = QString::fromLocal8Bit(processo.readLine()).trimmed().section(u' ', 1);
+        return !caminho.isEmpty();
+    }
+    ~Simulador()
+    {
+        processo.closeWriteChannel();
+        if (!processo.waitForFinished(3000))
+            processo.kill();
+    }
+};
+
+} // namespace
+
+class BenchBalanca : public QObject {
+    Q_OBJECT
+
+private slots:
+    void quadrosPorSegundo();
+    void cpuDaPesagem();
+    void cpuDoLeitorEsperando();
+};
+
+void BenchBalanca::quadrosPorSegundo()
+{
+    TBalanca balanca;
+    ConfigurarBalancaGenerica(balanca, parametrosDemo());
+    const ProtocoloBalanca protocolo;
+    const QString estavel = QString::fromLatin1(quadroBalanca(protocolo, 12.345, true));
+    const QString oscilando = QString::fromLatin1(quadroBalanca(protocolo, 12.340, false));
+    QList<double> taxas;
+    for (int rodada = 0; rodada < 5; ++rodada) {
+        QElapsedTimer relogio;
+        relogio.start();
+        qint64 quadros = 0, lidos = 0;
+        while (relogio.elapsed() < 1000) {
+            for (int i = 0; i < 1000; ++i, ++quadros) {
+                const QString quadro = balanca.geraStringLeitura((quadros & 1) ? estavel : oscilando);
+                balanca.processarString(quadro);
+                lidos += balanca.StringProcessada ? 1 : 0;
+            }
+        }
+        QCOMPARE(lidos, quadros);   // every frame was cut out and read
+        taxas << double(quadros) * 1000.0 / double(relogio.elapsed());
+    }
+    QVERIFY(balanca.StringProcessada);
+    qInfo("geraStringLeitura + processarString: median %.0f frames/s (target >= 1000000)", mediana(taxas));
+}
+
+void BenchBalanca::cpuDaPesagem()
+{
+    Simulador simulador;
+    QVERIFY(simulador.iniciar(QStringLiteral(SCALE_SIMULATOR), {QStringLiteral("--weight"), QStringLiteral("12.345"),
+                                                                QStringLiteral("--interval"), QStringLiteral("50")}));
+    QSerialPort porta(simulador.caminho);
+    platform::SerialPacketSplitter divisor;
+    divisor.setStartText("\x02");
+    divisor.setStopText("\x03");
+    divisor.attach(&porta);
+    CaixaTeste caixa;
+    connect(&divisor, &platform::SerialPacketSplitter::packet, this,
+            [&caixa](const QByteArray& p) { caixa.escreverSerial(platform::SerialPacketSplitter::text(p).trimmed()); });
+    QVERIFY(porta.open(QIODevice::ReadWrite));
+
+    QList<double> usos;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        TBalanca balanca;
+        ConfigurarBalancaGenerica(balanca, parametrosDemo());
+        std::atomic<bool> ativa{false};
+        double peso = 0;
+        QString erro, resultado;
+        const double antes = segundosCpu();
+        QElapsedTimer relogio;
+        relogio.start();
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            TCamposPesagem campos{balanca, ativa, peso, erro};
+            resultado = PesarCaixa(campos, parametrosDemo(), caixa.fonte(), 3000, QStringLiteral("C"));
+        }));
+        thread->start();
+        QVERIFY(QTest::qWaitFor([&] { return thread->isFinished(); }, 15000));
+        usos << (segundosCpu() - antes) * 100.0 * 1000.0 / double(relogio.elapsed());
+        QCOMPARE(resultado, QStringLiteral("C12345g"));
+    }
+    qInfo("weighing (3 s, scale sending 20 frames/s): median %.2f %% of one core (target < 2 %%)", mediana(usos));
+}
+
+void BenchBalanca::cpuDoLeitorEsperando()
+{
+    Simulador leitor;
+    QVERIFY(leitor.iniciar(QStringLiteral(READER_SIMULATOR), {}));
+    TParametrizacaoPeriferico p;
+    p.Parametrizado = true;
+    p.PortaComunicacaoLeitor = leitor.caminho;
+    p.BitsSegundosLeitor = 9600;
+    p.BitsDadosLeitor = 8;
+    p.BitsParadaLeitor = 1;
+    p.StringInicioLeitor = QStringLiteral("\x02");
+    p.StringFimLeitor = QStringLiteral("\r");
+    QSerialPort porta;
+    platform::SerialPacketSplitter divisor;
+    QVERIFY(ConfigurarPortaLeitor(&porta, &divisor, p));
+
+    // The reading thread waits on the mailbox the reader's packets fill.
+    CaixaTeste caixa;
+    const TFontePesagem fonte = caixa.fonte();
+    QList<double> usos;
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        const double antes = segundosCpu();
+        QElapsedTimer relogio;
+        relogio.start();
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            const quint64 vista = fonte.Geracao();
+            fonte.AguardarMudanca(vista, QDeadlineTimer(3000));
+        }));
+        thread->start();
+        QVERIFY(QTest::qWaitFor([&] { return thread->isFinished(); }, 15000));
+        usos << (segundosCpu() - antes) * 100.0 * 1000.0 / double(relogio.elapsed());
+    }
+    FecharPortaPeriferico(&porta);
+    qInfo("waiting reader (3 s, port open, no code): median %.2f %% of one core (target < 2 %%)", mediana(usos));
+}
+
+QTEST_GUILESS_MAIN(BenchBalanca)
+#include "bench_balanca.moc"

@@ -1,0 +1,67 @@
+#include "Avisos.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QThread>
+
+namespace {
+
+QMutex& travaSaida()
+{
+    static QMutex trava;
+    return trava;
+}
+
+TSaidaAvisos& saidaAtual()
+{
+    static TSaidaAvisos saida;
+    return saida;
+}
+
+void mostrarAqui(const TAviso& aviso)
+{
+    TSaidaAvisos saida;
+    {
+        QMutexLocker trava(&travaSaida());
+        saida = saidaAtual();
+    }
+    if (saida) {
+        saida(aviso);
+        return;
+    }
+    QMessageBox caixa(aviso.icone, aviso.titulo, aviso.texto, QMessageBox::Ok);
+    caixa.exec();
+}
+
+} // namespace
+
+TSaidaAvisos DefinirSaidaAvisos(TSaidaAvisos saida)
+{
+    QMutexLocker trava(&travaSaida());
+    return std::exchange(saidaAtual(), std::move(saida));
+}
+
+void MostrarAviso(const TAviso& aviso)
+{
+    QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (!aplicacao || QThread::currentThread() == aplicacao->thread()) {
+        mostrarAqui(aviso);
+        return;
+    }
+    QMetaObject::invokeMethod(aplicacao, [&aviso] { mostrarAqui(aviso); }, Qt::BlockingQueuedConnection);
+}
+
+void MostrarAdvertencia(const QString& texto)
+{
+    MostrarAviso({QStringLiteral(".:: Advertência ::."), texto, QMessageBox::Warning});
+}
+
+void MostrarDialogoAviso(const QString& texto)
+{
+    MostrarAviso({QStringLiteral("Aviso"), texto, QMessageBox::Warning});
+}
+
+void MostrarDialogoErro(const QString& texto)
+{
+    MostrarAviso({QStringLiteral("Erro"), texto, QMessageBox::Critical});
+}
