@@ -25,7 +25,9 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     const QCommandLineOption startOption(QStringLiteral("start"), QStringLiteral("Press \"Iniciar\" once the window shows."));
     const QCommandLineOption boxesOption(QStringLiteral("stop-after-boxes"), QStringLiteral("Stop after N processed boxes."), QStringLiteral("N"));
     const QCommandLineOption secondsOption(QStringLiteral("stop-after-seconds"), QStringLiteral("Stop after S seconds."), QStringLiteral("S"));
-    parser.addOptions({databaseOption, createOption, userOption, modelessOption, languageOption, companyOption,
+    const QCommandLineOption stationOption(QStringLiteral("station"), QStringLiteral("Terminal name the station runs as (default ESTACAO-DEMO, or ClientName when set)."), QStringLiteral("NAME"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the station window (PNG) a second after it shows."), QStringLiteral("FILE"));
+    parser.addOptions({stationOption, screenshotOption, databaseOption, createOption, userOption, modelessOption, languageOption, companyOption,
                        lineOption, dateOption, startOption, boxesOption, secondsOption});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -65,6 +67,11 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
         }
     }
     start = parser.isSet(startOption);
+    screenshot = parser.value(screenshotOption);
+    if (parser.isSet(stationOption))
+        station = parser.value(stationOption);
+    else if (!qEnvironmentVariableIsEmpty("ClientName"))
+        station = qEnvironmentVariable("ClientName");
     if (parser.isSet(boxesOption)) {
         int value = 0;
         if (!integer(boxesOption, value))

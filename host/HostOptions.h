@@ -17,6 +17,8 @@ struct HostOptions {
     bool start = false;
     std::optional<int> stopAfterBoxes;
     std::optional<double> stopAfterSeconds;
+    QString station = QStringLiteral("ESTACAO-DEMO"); // terminal name, given to the module as "ClientName"
+    QString screenshot;        // --screenshot FILE: the station window as shown, once it settles
 
     // Parses the arguments; false with `error` set when they are wrong.
     bool parse(const QStringList& arguments, QString& error);

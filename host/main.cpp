@@ -85,6 +85,12 @@ private:
                                                           Q_ARG(QDate, m_options.date), Q_ARG(bool, m_options.start));
                 out() << (ok ? "line/date/start applied" : "the station window takes no line/date/start") << Qt::endl;
             }
+            if (!m_options.screenshot.isEmpty())
+                QTimer::singleShot(1000, this, [this] {
+                    if (QWidget* shown = stationWindow())
+                        out() << (shown->grab().save(m_options.screenshot) ? "screenshot saved: " : "screenshot failed: ")
+                              << m_options.screenshot << Qt::endl;
+                });
         }
         const QVariant boxes = window->property("caixasProcessadas");
         if (boxes.isValid())
@@ -121,6 +127,10 @@ int main(int argc, char* argv[])
     QString error;
     if (!options.parse(QApplication::arguments(), error))
         return fail(error.contains(QLatin1String("Usage")) ? 0 : 64, error);
+
+    // The terminal presents itself as a remote desktop client would, so the
+    // station parameters of the demo database apply on any machine.
+    qputenv("ClientName", options.station.toUtf8());
 
     try {
         if (!options.createDemo.isEmpty()) {

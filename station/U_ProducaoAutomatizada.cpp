@@ -1,16 +1,720 @@
 #include "U_ProducaoAutomatizada.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableView>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ConsultasEstacao.h"
+#include "CorLinhaErro.h"
+#include "DeploymentSettings.h"
+#include "ErroModulo.h"
+#include "ModeloRegistros.h"
+#include "TabelaErros.h"
+#include "U_KORVA.h"
+#include "U_ThreadLeitura.h"
+
 QPointer<TF_ProducaoAutomatizada> F_ProducaoAutomatizada;
+
+namespace {
+
+const QString kIniciar = QStringLiteral("Iniciar");
+const QString kParar = QStringLiteral("Parar");
+const QString kParado = QStringLiteral("Parado");
+const QColor kVerde(0, 128, 0);
+const QColor kVermelhoEscuro(204, 0, 0);
+const QColor kCinza(160, 160, 164);
+
+// Every restart of a running station: 25 minutes, unless the deployment
+// (a test) sets KORVA_STATION_RESTART_MS.
+constexpr int kReinicioPadraoMs = 1500000;
+
+QFont fonte(const QString& familia, int pixels, bool negrito = false)
+{
+    QFont f(familia);
+    f.setPixelSize(pixels);
+    f.setBold(negrito);
+    return f;
+}
+
+QFrame* quadradoCor(const QColor& cor, QWidget* pai)
+{
+    auto* quadro = new QFrame(pai);
+    quadro->setFixedSize(18, 18);
+    quadro->setFrameShape(QFrame::Box);
+    quadro->setAutoFillBackground(true);
+    QPalette p = quadro->palette();
+    p.setColor(QPalette::Window, cor);
+    quadro->setPalette(p);
+    return quadro;
+}
+
+// The host the hidden diagnostic button probes, from the deployment file.
+QString hostDiagnostico()
+{
+    QSettings ajustes(platform::deployment::settingsFile(), QSettings::IniFormat);
+    return ajustes.value(QStringLiteral("diagnostico/host"), QStringLiteral("127.0.0.1")).toString();
+}
+
+} // namespace
 
 TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_ProducaoAutomatizada"));
     setWindowTitle(QStringLiteral("Produção Automática - Mirel"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    resize(1137, 568);
+    setWindowState(Qt::WindowMaximized);
+
+    PrepararConsultas();
+    CriarControles();
+
+    TimerThread = new QTimer(this);
+    TimerThread->setInterval(IntervaloReinicio());
+    connect(TimerThread, &QTimer::timeout, this, [this] { ProtegerEvento([this] { TimerThreadTimer(); }); });
+
+    edtprogresso->setText(kParado);
+    edtprogressoChange();
+    HabilitarInicio();
+}
+
+TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada()
+{
+    // The runs use the mailboxes and the log: they end before anything goes.
+    TimerThread->stop();
+    for (const auto& execucao : m_execucoes)
+        execucao->Terminate();
+    for (const auto& execucao : m_execucoes)
+        execucao->wait();
+    m_threadAtual = nullptr;
+    m_execucoes.clear();
+    // The grid reads MainTable, which goes before the child widgets do.
+    delete cxGrid1DBTableView1;
+    delete DS_MainTable;
+}
+
+int TF_ProducaoAutomatizada::IntervaloReinicio()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KORVA_STATION_RESTART_MS", &ok);
+    return ok && ms > 0 ? ms : kReinicioPadraoMs;
+}
+
+void TF_ProducaoAutomatizada::PrepararConsultas()
+{
+    Q_Empresa.setSql(consultas::SqlEmpresa());
+    MainTable.setSql(consultas::SqlMainTable());
+    Q_Parametros.setSql(consultas::SqlParametros());
+    Q_Processo.setSql(consultas::SqlProcesso());
+    Q_ParametrosPLC.setSql(consultas::SqlParametrosPLC());
+    Q_ListError.setSql(consultas::SqlListError());
+    consultasThread.Q_InsereProducao_Automatica.setSql(consultas::SqlInsereProducaoAutomatica());
+    // The other statements arrive with the steps that run them.
+}
+
+void TF_ProducaoAutomatizada::CriarControles()
+{
+    auto* principal = new QVBoxLayout(this);
+    principal->setContentsMargins(8, 8, 8, 4);
+    principal->setSpacing(6);
+
+    // Line, date, station, start/stop and the two small buttons.
+    auto* topo = new QHBoxLayout;
+    topo->setSpacing(8);
+    const QFont rotulo = fonte(QStringLiteral("Tahoma"), 14, true);
+
+    Label1 = new QLabel(QStringLiteral("Linha de Produção"), this);
+    Label1->setFont(rotulo);
+    DBLookupComboBox1 = new QComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setFont(fonte(QStringLiteral("Tahoma"), 20));
+    DBLookupComboBox1->setMinimumWidth(380);
+    DBLookupComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Label1->setBuddy(DBLookupComboBox1);
+
+    Label2 = new QLabel(QStringLiteral("Data de Produção"), this);
+    Label2->setFont(rotulo);
+    cxDateEdit1 = new QDateEdit(this);
+    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
+    cxDateEdit1->setCalendarPopup(true);
+    cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cxDateEdit1->setFont(fonte(QStringLiteral("Tahoma"), 20));
+    Label2->setBuddy(cxDateEdit1);
+
+    Label3 = new QLabel(QStringLiteral("Estação de Trabalho"), this);
+    Label3->setFont(rotulo);
+    edtestacao = new QLineEdit(this);
+    edtestacao->setObjectName(QStringLiteral("edtestacao"));
+    edtestacao->setEnabled(false);
+    edtestacao->setFont(fonte(QStringLiteral("Tahoma"), 20));
+    edtestacao->setMinimumWidth(160);
+
+    pnInicio = new QFrame(this);
+    pnInicio->setObjectName(QStringLiteral("pnInicio"));
+    pnInicio->setFixedSize(114, 32);
+    pnInicio->setAutoFillBackground(true);
+    auto* layoutInicio = new QHBoxLayout(pnInicio);
+    layoutInicio->setContentsMargins(0, 0, 0, 0);
+    btnInicio = new QPushButton(kIniciar, pnInicio);
+    btnInicio->setObjectName(QStringLiteral("btnInicio"));
+    btnInicio->setFlat(true);
+    btnInicio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    btnInicio->setFont(fonte(QStringLiteral("Tahoma"), 20, true));
+    btnInicio->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"));
+    btnInicio->setCursor(Qt::PointingHandCursor);
+    layoutInicio->addWidget(btnInicio);
+
+    btnatualizar = new QPushButton(this);
+    btnatualizar->setObjectName(QStringLiteral("btnatualizar"));
+    btnatualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btnatualizar->setToolTip(QStringLiteral("Atualiza Informações"));
+    btnatualizar->setAccessibleName(QStringLiteral("Atualiza Informações"));
+    btnatualizar->setFixedSize(32, 32);
+
+    btnTabelaErros = new QPushButton(this);
+    btnTabelaErros->setObjectName(QStringLiteral("btnTabelaErros"));
+    btnTabelaErros->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnTabelaErros->setToolTip(QStringLiteral("Tabela de Erros PLC/ERP"));
+    btnTabelaErros->setAccessibleName(QStringLiteral("Tabela de Erros PLC/ERP"));
+    btnTabelaErros->setFixedSize(32, 32);
+
+    // No operator use: kept hidden.
+    btnPing = new QPushButton(QStringLiteral("Ping"), this);
+    btnPing->hide();
+    edtDiagnostico = new QSpinBox(this);
+    edtDiagnostico->hide();
+    btnPortIsOpen = new QPushButton(QStringLiteral("Port"), this);
+    btnPortIsOpen->setObjectName(QStringLiteral("btnPortIsOpen"));
+    btnPortIsOpen->hide();
+
+    topo->addWidget(Label1);
+    topo->addWidget(DBLookupComboBox1, 3);
+    topo->addSpacing(8);
+    topo->addWidget(Label2);
+    topo->addWidget(cxDateEdit1);
+    topo->addSpacing(8);
+    topo->addWidget(Label3);
+    topo->addWidget(edtestacao, 1);
+    topo->addSpacing(8);
+    topo->addWidget(pnInicio);
+    topo->addWidget(btnatualizar);
+    topo->addWidget(btnTabelaErros);
+    topo->addWidget(btnPing);
+    topo->addWidget(edtDiagnostico);
+    topo->addWidget(btnPortIsOpen);
+    principal->addLayout(topo);
+
+    edtprogresso = new QLineEdit(this);
+    edtprogresso->setObjectName(QStringLiteral("edtprogresso"));
+    edtprogresso->setReadOnly(true);
+    edtprogresso->setFont(fonte(QStringLiteral("Tahoma"), 32, true));
+    edtprogresso->setFocusPolicy(Qt::NoFocus);
+    principal->addWidget(edtprogresso);
+
+    // The day's records.
+    DS_MainTable = new TModeloRegistros(MainTable, this);
+    cxGrid1DBTableView1 = new QTableView(this);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setModel(DS_MainTable);
+    cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1DBTableView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cxGrid1DBTableView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cxGrid1DBTableView1->setWordWrap(true);
+    cxGrid1DBTableView1->verticalHeader()->hide();
+    cxGrid1DBTableView1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cxGrid1DBTableView1->setFont(fonte(QStringLiteral("Tahoma"), 13));
+    QHeaderView* cabecalho = cxGrid1DBTableView1->horizontalHeader();
+    cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cabecalho->setStretchLastSection(true);
+    cabecalho->setSectionsClickable(false);
+    principal->addWidget(cxGrid1DBTableView1, 1);
+
+    // Monitoring log, shown while "Monitorar" is checked.
+    pnMonitorar = new QFrame(this);
+    pnMonitorar->setFixedHeight(83);
+    auto* layoutMonitorar = new QVBoxLayout(pnMonitorar);
+    layoutMonitorar->setContentsMargins(0, 0, 0, 0);
+    mmMonitorar = new QPlainTextEdit(pnMonitorar);
+    mmMonitorar->setObjectName(QStringLiteral("mmMonitorar"));
+    mmMonitorar->setReadOnly(true);
+    layoutMonitorar->addWidget(mmMonitorar);
+    mmMonitorar->hide();
+    pnMonitorar->hide();
+    principal->addWidget(pnMonitorar);
+
+    // Legend strip.
+    auto* legenda = new QHBoxLayout;
+    legenda->setSpacing(6);
+    const QFont negrito = fonte(QStringLiteral("Tahoma"), 13, true);
+    const QFont normal = fonte(QStringLiteral("Tahoma"), 13);
+    auto* lbLegendas = new QLabel(QStringLiteral("Legendas:"), this);
+    lbLegendas->setFont(negrito);
+    pnERROR_9999 = quadradoCor(cores::ERROR_9999, this);
+    pnERROR_9999->setObjectName(QStringLiteral("pnERROR_9999"));
+    lbERROR_9999 = new QLabel(QStringLiteral("Erros gerais"), this);
+    lbERROR_9999->setFont(normal);
+    pnERROR_0005 = quadradoCor(cores::ERROR_0005, this);
+    pnERROR_0005->setObjectName(QStringLiteral("pnERROR_0005"));
+    lbERROR_0005 = new QLabel(QStringLiteral("Caixa já utilizada"), this);
+    lbERROR_0005->setFont(normal);
+    auto* lbF10 = new QLabel(QStringLiteral("F10"), this);
+    lbF10->setFont(negrito);
+    auto* lbParar = new QLabel(QStringLiteral("- Parar Automação Mirel"), this);
+    lbParar->setFont(normal);
+    cbMonitorar = new QCheckBox(QStringLiteral("Monitorar"), this);
+    cbMonitorar->setObjectName(QStringLiteral("cbMonitorar"));
+    cbMonitorar->setFont(normal);
+    cbReiniciaThread = new QCheckBox(QStringLiteral("Reiniciar Processo Automaticamente"), this);
+    cbReiniciaThread->setObjectName(QStringLiteral("cbReiniciaThread"));
+    cbReiniciaThread->setChecked(false);
+    cbReiniciaThread->hide();
+
+    legenda->addWidget(lbLegendas);
+    legenda->addSpacing(6);
+    legenda->addWidget(pnERROR_9999);
+    legenda->addWidget(lbERROR_9999);
+    legenda->addSpacing(12);
+    legenda->addWidget(pnERROR_0005);
+    legenda->addWidget(lbERROR_0005);
+    legenda->addSpacing(24);
+    legenda->addWidget(lbF10);
+    legenda->addWidget(lbParar);
+    legenda->addStretch(1);
+    legenda->addWidget(cbReiniciaThread);
+    legenda->addWidget(cbMonitorar);
+    principal->addLayout(legenda);
+
+    // Events.
+    connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this,
+            [this](int indice) { ProtegerEvento([this, indice] { MoverLinha(indice); }); });
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this] { HabilitarInicio(); });
+    connect(cxDateEdit1, &QDateEdit::editingFinished, this, [this] { HabilitarInicio(); });
+    connect(btnInicio, &QPushButton::clicked, this, [this] { ProtegerEvento([this] { btnInicioClick(); }); });
+    connect(btnatualizar, &QPushButton::clicked, this, [this] { ProtegerEvento([this] { btnatualizarClick(); }); });
+    connect(btnTabelaErros, &QPushButton::clicked, this,
+            [this] { ProtegerEvento([this] { btnTabelaErrosClick(); }); });
+    connect(cbMonitorar, &QCheckBox::clicked, this, [this] { cbMonitorarClick(); });
+    connect(cbReiniciaThread, &QCheckBox::toggled, this, [this](bool marcado) { m_reiniciaMarcado = marcado; });
+    connect(edtprogresso, &QLineEdit::textChanged, this, [this] { edtprogressoChange(); });
+    connect(btnPortIsOpen, &QPushButton::clicked, this, [this] {
+        const bool aberta = PortIsOpen(9095, hostDiagnostico());
+        QMessageBox::information(this, QString(), aberta ? QStringLiteral("OPEN") : QStringLiteral("NOT OPEN"));
+    });
+    // The window sees F10 wherever the focus is.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, [this] { ProtegerEvento([this] { FormKeyDown(Qt::Key_F10); }); });
 }
 
 void TF_ProducaoAutomatizada::MostrarNaoModal()
 {
     // Only modeless use frees on close: a modal window is freed by whoever ran it.
     setAttribute(Qt::WA_DeleteOnClose);
-    show();
+    showMaximized();
+}
+
+void TF_ProducaoAutomatizada::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        ProtegerEvento([this] { FormShow(); });
+}
+
+void TF_ProducaoAutomatizada::FormShow()
+{
+    Q_Empresa.close();
+    Q_Empresa.open();
+    if (!Q_ValidaTodasLinhasQuelmark.sql().isEmpty()) {
+        Q_ValidaTodasLinhasQuelmark.close();
+        Q_ValidaTodasLinhasQuelmark.open();
+    }
+    CarregarLinhas();
+
+    const bool mirel = Q_Empresa.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString()
+                       == QLatin1String("Mirel");
+    setWindowTitle(mirel ? QStringLiteral("Produção Automática - Mirel")
+                         : QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+    HabilitarInicio();
+
+    {
+        const QSignalBlocker bloqueio(cxDateEdit1);
+        cxDateEdit1->setDate(DataHoraServidor().date());
+    }
+    m_nomeEstacao = NomeEstacao();
+    edtestacao->setText(m_nomeEstacao);
+    HabilitarInicio();
+
+    const double empresa = Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
+    Q_Parametros.close();
+    Q_Parametros.bind(QStringLiteral("codigo_empresa"), empresa);
+    Q_Parametros.open();
+    if (!Q_ParametrosProducao.sql().isEmpty()) {
+        Q_ParametrosProducao.close();
+        Q_ParametrosProducao.bind(QStringLiteral("codigo_empresa"), empresa);
+        Q_ParametrosProducao.bind(QStringLiteral("NOME_ESTACAO"), m_nomeEstacao);
+        Q_ParametrosProducao.open();
+    }
+
+    edtprogresso->setText(QStringLiteral("Aguardando iniciar o processo..."));
+    TimerThread->stop();
+    TimerThread->setInterval(IntervaloReinicio());
+    codControleConexao = 10;
+
+    // The operator sees the day's records at once.
+    btnatualizarClick();
+}
+
+void TF_ProducaoAutomatizada::CarregarLinhas()
+{
+    const QSignalBlocker bloqueio(DBLookupComboBox1);
+    DBLookupComboBox1->clear();
+    const int coluna = int(Q_Empresa.fieldNames().indexOf(QStringLiteral("DESCRICAO")));
+    for (const QVariantList& linha : Q_Empresa.rows())
+        DBLookupComboBox1->addItem(linha.value(coluna).toString());
+    Q_Empresa.first();
+    DBLookupComboBox1->setCurrentIndex(Q_Empresa.isEmpty() ? -1 : 0);
+    Q_EmpresaAfterScroll();
+}
+
+void TF_ProducaoAutomatizada::MoverLinha(int indice)
+{
+    if (indice < 0 || indice >= Q_Empresa.recordCount() || indice == Q_Empresa.recNo())
+        return;
+    Q_Empresa.setRecNo(indice);
+    Q_EmpresaAfterScroll();
+}
+
+void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll()
+{
+    HabilitarInicio();
+    Q_Processo.close();
+    Q_Processo.bind(QStringLiteral("ID_LINHA_PRODUCAO"),
+                    Q_Empresa.fieldByName(QStringLiteral("id_linha_producao")).asFloat());
+    Q_Processo.open();
+}
+
+void TF_ProducaoAutomatizada::ColorirInicio(const QColor& cor)
+{
+    QPalette p = pnInicio->palette();
+    p.setColor(QPalette::Window, cor);
+    pnInicio->setPalette(p);
+}
+
+QColor TF_ProducaoAutomatizada::CorInicio() const
+{
+    return pnInicio->palette().color(QPalette::Window);
+}
+
+bool TF_ProducaoAutomatizada::Executando() const
+{
+    return btnInicio->text() != kIniciar;
+}
+
+void TF_ProducaoAutomatizada::HabilitarInicio()
+{
+    if (!edtestacao->text().isEmpty() && !DBLookupComboBox1->currentText().isEmpty()
+        && !cxDateEdit1->text().isEmpty()) {
+        if (btnInicio->text() == kParar) {
+            ColorirInicio(kVermelhoEscuro);
+        } else {
+            ColorirInicio(kVerde);
+            pnInicio->setEnabled(true);
+        }
+    } else {
+        ColorirInicio(kCinza);
+        pnInicio->setEnabled(false);
+    }
+}
+
+std::unique_ptr<TThreadLeitura> TF_ProducaoAutomatizada::CriarThreadLeitura()
+{
+    return std::make_unique<TThreadLeitura>(*this, edtprogresso);
+}
+
+void TF_ProducaoAutomatizada::btnInicioClick()
+{
+    if (btnInicio->text() != kIniciar) {
+        vReiniciaThread = false;
+        AjustarEstadoProcesso(0);
+        return;
+    }
+    std::unique_ptr<TThreadLeitura> execucao = CriarThreadLeitura();
+    TThreadLeitura* thread = execucao.get();
+    // The termination handler runs on this thread once the run has returned.
+    connect(thread, &QThread::finished, this, [this, thread] { FimDaExecucao(thread); }, Qt::QueuedConnection);
+    m_execucoes.push_back(std::move(execucao));
+    m_threadAtual = thread;
+    AjustarEstadoProcesso(1);
+}
+
+void TF_ProducaoAutomatizada::FormKeyDown(int key)
+{
+    if (key == Qt::Key_F10 && pnInicio->isEnabled())
+        btnInicioClick();
+}
+
+void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would close the dialog; it may not while the station runs.
+    if (event->key() == Qt::Key_Escape && Executando()) {
+        event->accept();
+        return;
+    }
+    // F10 reaching the window without its shortcut (the window was not active).
+    if (event->key() == Qt::Key_F10) {
+        event->accept();
+        ProtegerEvento([this] { FormKeyDown(Qt::Key_F10); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TF_ProducaoAutomatizada::AjustarEstadoProcesso(int estado)
+{
+    if (estado == 1) {
+        vErroThread = false;
+        vReiniciaThread = cbReiniciaThread->isChecked();
+        edtprogresso->setText(QStringLiteral("Aguardando a pesagem..."));
+        btnInicio->setText(kParar);
+        ColorirInicio(kVermelhoEscuro);
+        TimerThread->start();
+        if (m_threadAtual) {
+            // A run that could not prepare its line stays flagged.
+            if (m_threadAtual->FalhouNaPartida()) {
+                vErroThread = true;
+                vReiniciaThread = false;
+            }
+            m_threadAtual->ZeraVariaveisThread();
+            const QVariant rendimento = LeConfiguracaoSistema(QStringLiteral("utiliza_rendimento"));
+            m_threadAtual->utiliza_rendimento = rendimento.isNull() ? 0.0 : rendimento.toDouble();
+            m_threadAtual->idioma = 0;
+            if (!m_threadAtual->isRunning() && !m_threadAtual->isFinished())
+                m_threadAtual->start(QThread::NormalPriority);
+        }
+        DBLookupComboBox1->setEnabled(false);
+        cxDateEdit1->setEnabled(false);
+        return;
+    }
+
+    edtprogresso->setText(kParado);
+    btnInicio->setText(kIniciar);
+    ColorirInicio(kVerde);
+    TimerThread->stop();
+    // The window's own controller socket arrives with the peripherals.
+    if (m_threadAtual && !m_threadAtual->Terminated()) {
+        m_threadAtual->DesconectarThread();
+        m_threadAtual->Terminate();
+    }
+    DBLookupComboBox1->setEnabled(true);
+    cxDateEdit1->setEnabled(true);
+}
+
+void TF_ProducaoAutomatizada::TimerThreadTimer()
+{
+    // Stop the run, then start a new one with a new thread.
+    btnInicioClick();
+    btnInicioClick();
+}
+
+void TF_ProducaoAutomatizada::SinalizarErroThread(const TThreadLeitura& run, bool reinicia)
+{
+    if (run.Numero() != m_ultimaExecucao.load())
+        return;
+    vErroThread = true;
+    vReiniciaThread = reinicia;
+}
+
+void TF_ProducaoAutomatizada::FimDaExecucao(TThreadLeitura* thread)
+{
+    thread->wait();
+    ProtegerEvento([this, thread] { ExecutarDepoisThread(thread); });
+    if (m_threadAtual == thread)
+        m_threadAtual = nullptr;
+    std::erase_if(m_execucoes, [thread](const auto& execucao) { return execucao.get() == thread; });
+}
+
+void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread)
+{
+    // A run replaced by a newer one (periodic restart) leaves the window alone.
+    if (!thread || thread->Numero() != m_ultimaExecucao.load())
+        return;
+    edtprogresso->setText(kParado);
+    if (vErroThread)
+        AjustarEstadoProcesso(0);
+    if (vReiniciaThread && thread->Terminated())
+        AjustarEstadoProcesso(1);
+}
+
+void TF_ProducaoAutomatizada::btnatualizarClick()
+{
+    MainTable.close();
+    MainTable.bind(QStringLiteral("data_criacao"), cxDateEdit1->date());
+    MainTable.bind(QStringLiteral("id_linha_producao"),
+                   Q_Empresa.fieldByName(QStringLiteral("id_linha_producao")).asFloat());
+    try {
+        MainTable.open();
+    } catch (...) {
+        DS_MainTable->Recarregar();
+        throw;
+    }
+    DS_MainTable->Recarregar();
+}
+
+void TF_ProducaoAutomatizada::btnTabelaErrosClick()
+{
+    Q_ListError.close();
+    Q_ListError.open();
+    MostrarTabelaErros(this, Q_ListError, [this](QImage& logo) {
+        // Loaded once per window; a failure leaves no logo.
+        if (!m_logoCarregado) {
+            m_logoCarregado = true;
+            if (std::unique_ptr<QImage> imagem = LogotipoEmpresa())
+                m_logo = *imagem;
+        }
+        logo = m_logo;
+    });
+}
+
+void TF_ProducaoAutomatizada::cbMonitorarClick()
+{
+    if (cbMonitorar->isChecked()) {
+        logMonitoramento.Limpar();
+        logMonitoramento.SetAtivo(true);
+        MostrarMonitoragem();
+        pnMonitorar->show();
+        mmMonitorar->show();
+    } else {
+        logMonitoramento.SetAtivo(false);
+        mmMonitorar->hide();
+        pnMonitorar->hide();
+    }
+}
+
+void TF_ProducaoAutomatizada::Monitoragem(const QString& texto)
+{
+    if (!logMonitoramento.Registrar(texto))
+        return;
+    // One pending refresh at a time shows every line added meanwhile.
+    if (!m_memoAgendado.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { MostrarMonitoragem(); }, Qt::QueuedConnection);
+}
+
+void TF_ProducaoAutomatizada::LimparMonitoragem()
+{
+    logMonitoramento.Limpar();
+    if (!m_memoAgendado.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { MostrarMonitoragem(); }, Qt::QueuedConnection);
+}
+
+void TF_ProducaoAutomatizada::MostrarMonitoragem()
+{
+    m_memoAgendado = false;
+    const TLogMonitoramento::Novidades novidades = logMonitoramento.Desde(m_epocaMemo, m_linhasMemo);
+    if (novidades.recomecar) {
+        mmMonitorar->clear();
+        m_linhasMemo = 0;
+    }
+    m_epocaMemo = novidades.epoca;
+    for (const QString& linha : novidades.linhas)
+        mmMonitorar->appendPlainText(linha);
+    m_linhasMemo += novidades.linhas.size();
+}
+
+void TF_ProducaoAutomatizada::edtprogressoChange()
+{
+    QPalette p = edtprogresso->palette();
+    p.setColor(QPalette::Text, edtprogresso->text() == kParado ? QColor(Qt::red) : QColor(Qt::black));
+    edtprogresso->setPalette(p);
+}
+
+bool TF_ProducaoAutomatizada::PortIsOpen(quint16 porta, const QString& host)
+{
+    QTcpSocket conexao;
+    conexao.connectToHost(host, porta);
+    const bool conectou = conexao.waitForConnected(200);
+    conexao.abort();
+    return conectou;
+}
+
+void TF_ProducaoAutomatizada::automatizar(int idLinha, QDate data, bool iniciar)
+{
+    ProtegerEvento([&] {
+        if (idLinha != -1 && DBLookupComboBox1->isEnabled()) {
+            const int coluna = int(Q_Empresa.fieldNames().indexOf(QStringLiteral("ID_LINHA_PRODUCAO")));
+            const auto& linhas = Q_Empresa.rows();
+            int indice = -1;
+            for (int i = 0; i < linhas.size() && coluna >= 0; ++i)
+                if (linhas[i].value(coluna).toInt() == idLinha)
+                    indice = i;
+            if (indice < 0)
+                qWarning().noquote() << "Linha de produção" << idLinha << "não disponível para este usuário";
+            else
+                DBLookupComboBox1->setCurrentIndex(indice);
+        }
+        if (data.isValid() && cxDateEdit1->isEnabled())
+            cxDateEdit1->setDate(data);
+        HabilitarInicio();
+        if (iniciar && pnInicio->isEnabled() && !Executando())
+            btnInicioClick();
+    });
+}
+
+void TF_ProducaoAutomatizada::pararEstacao()
+{
+    ProtegerEvento([this] {
+        if (Executando() && pnInicio->isEnabled())
+            btnInicioClick();
+    });
+}
+
+void TF_ProducaoAutomatizada::FormClose()
+{
+    TimerThread->stop();
+    if (m_threadAtual) {
+        if (!m_threadAtual->Terminated())
+            m_threadAtual->Terminate();
+        m_threadAtual = nullptr;
+    }
+    // No run started before closing counts as the window's current one.
+    ++m_ultimaExecucao;
+    m_fechando = true;
+}
+
+void TF_ProducaoAutomatizada::closeEvent(QCloseEvent* event)
+{
+    // The operator cannot close a running station; the host can.
+    if (Executando() && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TF_ProducaoAutomatizada::reject()
+{
+    if (Executando() && !m_fechando)
+        return;
+    QDialog::reject();
 }

@@ -1,15 +1,183 @@
 #pragma once
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <vector>
 
-// The station window an operator of an automated line works with.
+#include "CaixasPostais.h"
+#include "LogMonitoramento.h"
+#include "Query.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QTimer;
+class TModeloRegistros;
+class TThreadLeitura;
+
+// The station window an operator of an automated line works with: choose the
+// line and the date, start and stop the station, watch the day's records.
+// Its runs (TThreadLeitura) work behind it; the window outlives all of them.
 class TF_ProducaoAutomatizada : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(int caixasProcessadas READ caixasProcessadas)
 public:
     explicit TF_ProducaoAutomatizada(QWidget* parent = nullptr);
+    ~TF_ProducaoAutomatizada() override;
 
     // Shows the window without blocking; it then frees itself when closed.
     void MostrarNaoModal();
+
+    // ---- Automation of station-host.
+    // Chooses the line (-1 keeps it) and the date (invalid keeps it), then
+    // presses "Iniciar" when asked and the button allows it.
+    Q_INVOKABLE void automatizar(int idLinha, QDate data, bool iniciar);
+    // Stops the running station, as "Parar" or F10 do.
+    Q_INVOKABLE void pararEstacao();
+    // Boxes processed by this window's runs.
+    int caixasProcessadas() const { return m_caixasProcessadas.load(); }
+
+    // ---- Operations used by the runs (any thread).
+    // Adds a line to the monitoring log when "Monitorar" is checked; the memo
+    // shows it from the user-interface thread.
+    void Monitoragem(const QString& texto);
+    void LimparMonitoragem();
+    // Prints an error label; true when the label generator finished.
+    bool ImpressaoErro(int qtdEtiquetas, const QString& numeroCaixa, double idIdioma);
+    // vErroThread := true, vReiniciaThread := reinicia, unless a newer run has
+    // replaced `run` (a finishing run never changes the state of the next one).
+    void SinalizarErroThread(const TThreadLeitura& run, bool reinicia);
+    bool ReiniciaAutomaticamente() const { return m_reiniciaMarcado.load(); }
+    void ContarCaixa() { ++m_caixasProcessadas; }
+    // A new run's number; the latest is the window's current run.
+    quint64 NovaExecucao() { return ++m_ultimaExecucao; }
+    QString NomeEstacaoJanela() const { return m_nomeEstacao; }
+
+    // ---- Event handlers (user-interface thread).
+    void HabilitarInicio();
+    void btnInicioClick();
+    void FormKeyDown(int key);
+    void AjustarEstadoProcesso(int estado);
+    void TimerThreadTimer();
+    void ExecutarDepoisThread(TThreadLeitura* thread);
+    void btnatualizarClick();
+    void btnTabelaErrosClick();
+    void cbMonitorarClick();
+    void edtprogressoChange();
+    void Q_EmpresaAfterScroll();
+    // True when a TCP connection to host:port opens within 200 ms.
+    bool PortIsOpen(quint16 porta, const QString& host);
+
+    // ---- Mailboxes, written by the component events, read by the runs.
+    TQuadroCaixas quadroCaixas;
+    TCaixaPostal vRetornoComPortLeitor{quadroCaixas};
+    TCaixaPostal vRetornoComPortBalanca{quadroCaixas};
+    TCaixaPostal vRetornossClientBalanca{quadroCaixas};
+    TCaixaPostal vRetornossClientAutomatizacao{quadroCaixas};
+    TCaixaPostal vRetornossServerAutomatizacao{quadroCaixas};
+    TCaixaPostal vControleValor{quadroCaixas};
+    std::atomic<bool> vErroThread{false};
+    std::atomic<bool> vReiniciaThread{false};
+    int codControleConexao = 0;
+
+    TLogMonitoramento logMonitoramento;
+
+    // ---- Queries on "Data_Base".
+    platform::Query Q_Empresa;
+    platform::Query MainTable;
+    platform::Query Q_Parametros;
+    platform::Query Q_ParametrosProducao;
+    platform::Query Q_Processo;
+    platform::Query Q_ValidaTodasLinhasQuelmark;
+    platform::Query Q_ParametrosPLC;
+    platform::Query Q_ListError;
+    // The statements each run copies for itself.
+    struct ConsultasThread {
+        platform::Query Q_DetalhesProduto, Q_OrdemProducao, Q_Prioridade_OP, Q_OrdemProducaoDefault,
+            Q_Layout_Ordem, Q_Layout, Q_Tara, Q_Balanca, Q_ListaBalanca, Q_LinhaProducao,
+            Q_InsereProducao_Automatica, Q_InsereLoteEntrada, Q_Aux, Q_ValidarEtiqueta, Q_DestinoOP,
+            Q_LoteSeparacao, Q_PreEtiqueta, Q_PreEtiquetaQtdAmostra, Q_InsereLoteSeparacao, Q_AlteraPreEtiqueta,
+            Q_BuscaOPAtiva;
+    } consultasThread;
+
+    // ---- Controls.
+    QLabel* Label1 = nullptr;
+    QComboBox* DBLookupComboBox1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QDateEdit* cxDateEdit1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* edtestacao = nullptr;
+    QLineEdit* edtprogresso = nullptr;
+    QFrame* pnInicio = nullptr;
+    QPushButton* btnInicio = nullptr;
+    QPushButton* btnatualizar = nullptr;
+    QPushButton* btnTabelaErros = nullptr;
+    QTableView* cxGrid1DBTableView1 = nullptr;
+    TModeloRegistros* DS_MainTable = nullptr;
+    QFrame* pnERROR_9999 = nullptr;
+    QLabel* lbERROR_9999 = nullptr;
+    QFrame* pnERROR_0005 = nullptr;
+    QLabel* lbERROR_0005 = nullptr;
+    QCheckBox* cbMonitorar = nullptr;
+    QCheckBox* cbReiniciaThread = nullptr;
+    QFrame* pnMonitorar = nullptr;
+    QPlainTextEdit* mmMonitorar = nullptr;
+    QPushButton* btnPing = nullptr;
+    QSpinBox* edtDiagnostico = nullptr;
+    QPushButton* btnPortIsOpen = nullptr;
+    QTimer* TimerThread = nullptr;
+
+    // The window's current run (null when none); used by the window only.
+    TThreadLeitura* ThreadAtual() const { return m_threadAtual; }
+    // Runs not yet freed (the current one and any still finishing).
+    int ExecucoesVivas() const { return int(m_execucoes.size()); }
+    // Colour of the start panel.
+    QColor CorInicio() const;
+
+protected:
+    // Creates a run for the current line; a test may hand in its own kind.
+    virtual std::unique_ptr<TThreadLeitura> CriarThreadLeitura();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    void CriarControles();
+    void FormShow();
+    void FormClose();
+    void PrepararConsultas();
+    void CarregarLinhas();
+    void MoverLinha(int indice);
+    void ColorirInicio(const QColor& cor);
+    void MostrarMonitoragem();
+    void FimDaExecucao(TThreadLeitura* thread);
+    bool Executando() const;
+    static int IntervaloReinicio();
+
+    std::vector<std::unique_ptr<TThreadLeitura>> m_execucoes;
+    TThreadLeitura* m_threadAtual = nullptr;
+    std::atomic<quint64> m_ultimaExecucao{0};
+    std::atomic<int> m_caixasProcessadas{0};
+    std::atomic<bool> m_reiniciaMarcado{false};
+    QString m_nomeEstacao;
+    std::atomic<bool> m_memoAgendado{false};
+    quint64 m_epocaMemo = 0;
+    qsizetype m_linhasMemo = 0;
+    bool m_logoCarregado = false;
+    QImage m_logo;
+    bool m_fechando = false;
 };
 
 // The station window while it exists (cleared automatically when it is freed).

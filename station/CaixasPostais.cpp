@@ -1,0 +1,45 @@
+#include "CaixasPostais.h"
+#include <utility>
+
+quint64 TQuadroCaixas::Geracao() const
+{
+    QMutexLocker trava(&m_mutex);
+    return m_geracao;
+}
+
+bool TQuadroCaixas::AguardarMudanca(quint64 geracaoVista, QDeadlineTimer prazo)
+{
+    QMutexLocker trava(&m_mutex);
+    while (m_geracao == geracaoVista) {
+        if (!m_mudou.wait(&m_mutex, prazo))
+            return m_geracao != geracaoVista;
+    }
+    return true;
+}
+
+void TQuadroCaixas::Despertar()
+{
+    QMutexLocker trava(&m_mutex);
+    ++m_geracao;
+    m_mudou.wakeAll();
+}
+
+void TCaixaPostal::Escrever(const QString& texto)
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    m_texto = texto;
+    ++m_quadro.m_geracao;
+    m_quadro.m_mudou.wakeAll();
+}
+
+QString TCaixaPostal::Ler() const
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    return m_texto;
+}
+
+QString TCaixaPostal::Retirar()
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    return std::exchange(m_texto, QString());
+}

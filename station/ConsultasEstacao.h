@@ -1,0 +1,37 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// Statement texts of the station window's queries, Oracle SQL with named
+// bind variables. Pure text: no database needed.
+namespace consultas {
+
+// Lines the current user may run, after a fixed "TODAS" row; by description.
+QString SqlEmpresa();
+// The day's station records of one line (0: all lines), newest first.
+// Binds data_criacao (date) and id_linha_producao.
+QString SqlMainTable();
+// Production parameters of a company. Binds codigo_empresa.
+QString SqlParametros();
+// Processes of a line weighed by hand at the exit. Binds ID_LINHA_PRODUCAO.
+QString SqlProcesso();
+// The station's PLC tag names. Binds codigo_empresa and estacao.
+QString SqlParametrosPLC();
+// Next station record id, as ID_PRODUCAO_AUTOMATICA.
+QString SqlProximoIdProducaoAutomatica();
+// One station record. Binds every column but the creation date and user.
+QString SqlInsereProducaoAutomatica();
+
+// One row of the error-code table.
+struct LinhaTabelaErros {
+    QString codigo;
+    QString descricao;
+    QString label1;
+    QString label2;
+};
+// The 29 rows of the error-code table, in code order.
+const QList<LinhaTabelaErros>& TabelaErros();
+// The error-code table as a statement (CODIGO, DESCRICAO, LABEL1, LABEL2).
+QString SqlListError();
+
+} // namespace consultas

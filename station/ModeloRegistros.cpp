@@ -1,0 +1,150 @@
+#include "ModeloRegistros.h"
+
+#include <QBrush>
+#include <QDateTime>
+#include <QLocale>
+
+#include "CorLinhaErro.h"
+#include "DateTimeValue.h"
+#include "Query.h"
+
+TModeloRegistros::TModeloRegistros(const platform::Query& consulta, QObject* parent)
+    : QAbstractTableModel(parent), m_consulta(consulta)
+{
+}
+
+const QList<TModeloRegistros::Coluna>& TModeloRegistros::Colunas()
+{
+    static const QList<Coluna> colunas = {
+        {QStringLiteral("Registro"), QStringLiteral("DATA_CRIACAO"), Exibicao::DataHora},
+        {QStringLiteral("Serial"), QStringLiteral("ID_PRE_ETIQUETA"), Exibicao::Texto},
+        {QStringLiteral("Produto"), QStringLiteral("CODIGO_PRODUTO"), Exibicao::Texto},
+        {QStringLiteral("Descrição"), QStringLiteral("DESCPRODUTO"), Exibicao::Texto},
+        {QStringLiteral("Peso Bruto"), QStringLiteral("PESO"), Exibicao::Peso},
+        {QStringLiteral("Tara"), QStringLiteral("TARA"), Exibicao::Peso},
+        {QStringLiteral("Peso Liquido"), QStringLiteral("PESO_LIQUIDO"), Exibicao::Peso},
+        {QStringLiteral("Qtd"), QStringLiteral("QTD_PECAS"), Exibicao::Numero},
+        {QStringLiteral("OP"), QStringLiteral("OP"), Exibicao::Numero},
+        {QStringLiteral("Número"), QStringLiteral("NUMERO_CAIXA"), Exibicao::Texto},
+        {QStringLiteral("Mensagem"), QStringLiteral("MENSAGEM"), Exibicao::Texto},
+    };
+    return colunas;
+}
+
+void TModeloRegistros::Recarregar()
+{
+    beginResetModel();
+    m_indiceCampo.clear();
+    const QStringList campos = m_consulta.fieldNames();
+    for (const Coluna& coluna : Colunas())
+        m_indiceCampo << int(campos.indexOf(coluna.campo));
+    m_indiceMensagem = int(campos.indexOf(QStringLiteral("MENSAGEM")));
+    m_linhasExibidas = qMin(TamanhoBuffer, int(m_consulta.rows().size()));
+    endResetModel();
+}
+
+int TModeloRegistros::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_linhasExibidas;
+}
+
+int TModeloRegistros::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(Colunas().size());
+}
+
+bool TModeloRegistros::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_linhasExibidas < m_consulta.rows().size();
+}
+
+void TModeloRegistros::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid())
+        return;
+    const int total = int(m_consulta.rows().size());
+    const int ate = qMin(total, m_linhasExibidas + TamanhoBuffer);
+    if (ate <= m_linhasExibidas)
+        return;
+    beginInsertRows({}, m_linhasExibidas, ate - 1);
+    m_linhasExibidas = ate;
+    endInsertRows();
+}
+
+QVariant TModeloRegistros::ValorColuna(int linha, int coluna) const
+{
+    const int indice = m_indiceCampo.value(coluna, -1);
+    if (indice < 0 || linha < 0 || linha >= m_consulta.rows().size())
+        return {};
+    return m_consulta.rows().at(linha).value(indice);
+}
+
+QVariant TModeloRegistros::Valor(int linha, const QString& campo) const
+{
+    const int indice = int(m_consulta.fieldNames().indexOf(campo.toUpper()));
+    if (indice < 0 || linha < 0 || linha >= m_consulta.rows().size())
+        return {};
+    return m_consulta.rows().at(linha).value(indice);
+}
+
+QVariant TModeloRegistros::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_linhasExibidas)
+        return {};
+    const Coluna& coluna = Colunas().at(index.column());
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant valor = ValorColuna(index.row(), index.column());
+        if (valor.isNull())
+            return {};
+        switch (coluna.exibicao) {
+        case Exibicao::DataHora: {
+            // Oracle hands date-times; a day count is read as one too.
+            const QDateTime quando = valor.typeId() == QMetaType::QDateTime ? valor.toDateTime()
+                                                                            : platform::daysToDateTime(valor.toDouble());
+            return quando.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        }
+        case Exibicao::Peso:
+            return QLocale().toString(valor.toDouble(), 'f', 3);
+        case Exibicao::Numero: {
+            const double numero = valor.toDouble();
+            return numero == double(qint64(numero)) ? QString::number(qint64(numero)) : valor.toString();
+        }
+        case Exibicao::Texto:
+            return valor.toString();
+        }
+        return {};
+    }
+    case Qt::TextAlignmentRole:
+        if (coluna.exibicao == Exibicao::Peso || coluna.exibicao == Exibicao::Numero)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole: {
+        if (m_indiceMensagem < 0)
+            return {};
+        const QColor cor = cores::CorLinha(m_consulta.rows().at(index.row()).value(m_indiceMensagem));
+        return cor.isValid() ? QVariant(QBrush(cor)) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        // Coloured rows keep dark text whatever the desktop theme.
+        if (m_indiceMensagem < 0)
+            return {};
+        const QColor cor = cores::CorLinha(m_consulta.rows().at(index.row()).value(m_indiceMensagem));
+        return cor.isValid() ? QVariant(QBrush(Qt::black)) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant TModeloRegistros::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= Colunas().size())
+        return {};
+    const Coluna& coluna = Colunas().at(section);
+    if (role == Qt::DisplayRole)
+        return coluna.titulo;
+    if (role == Qt::TextAlignmentRole && (coluna.exibicao == Exibicao::Peso || coluna.exibicao == Exibicao::Numero))
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace platform {
+class Query;
+}
+
+// The station grid's view of MainTable: the processed records of the day, one
+// row per record, coloured by their message. Reads the query's buffered rows;
+// call Recarregar() after the query was reopened.
+class TModeloRegistros : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TModeloRegistros(const platform::Query& consulta, QObject* parent = nullptr);
+
+    // Records are handed to the view in buffers of this many rows.
+    static constexpr int TamanhoBuffer = 28;
+
+    void Recarregar();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // The raw value of a grid column in a row (for tests and reports).
+    QVariant Valor(int linha, const QString& campo) const;
+
+private:
+    enum class Exibicao { Texto, DataHora, Peso, Numero };
+    struct Coluna {
+        QString titulo;
+        QString campo;
+        Exibicao exibicao;
+    };
+    static const QList<Coluna>& Colunas();
+    QVariant ValorColuna(int linha, int coluna) const;
+
+    const platform::Query& m_consulta;
+    QList<int> m_indiceCampo;   // column of the query for each grid column, -1 when missing
+    int m_indiceMensagem = -1;
+    int m_linhasExibidas = 0;
+};

@@ -1,0 +1,121 @@
+#include "RegistrosEstacao.h"
+
+#include <QDateTime>
+
+#include "ConsultasEstacao.h"
+#include "DateTimeValue.h"
+#include "ErrosLeitura.h"
+#include "U_ProducaoAutomatizada.h"
+#include "U_ThreadLeitura.h"
+
+namespace registros {
+
+namespace {
+
+QVariant nulo() { return QVariant(); }
+
+// The box number as a number, leading zeros dropped; null when it is not one.
+QVariant numeroCaixa(const QString& texto)
+{
+    const QString limpo = texto.trimmed();
+    bool inteiro = false;
+    const qlonglong valor = limpo.toLongLong(&inteiro);
+    if (inteiro)
+        return valor;
+    bool real = false;
+    const double numero = limpo.toDouble(&real);
+    return real ? QVariant(numero) : nulo();
+}
+
+QVariant textoDataHora(const QVariant& valor)
+{
+    if (valor.isNull() || !valor.isValid())
+        return nulo();
+    const QDateTime quando = valor.typeId() == QMetaType::QDateTime || valor.typeId() == QMetaType::QDate
+                                 ? valor.toDateTime()
+                                 : platform::daysToDateTime(valor.toDouble());
+    if (!quando.isValid())
+        return nulo();
+    return quando.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+// A new record id from the sequence, read on the run's scratch query.
+double novoId(TThreadLeitura& run)
+{
+    platform::Query& aux = *run.consultas.Q_Aux;
+    aux.close();
+    aux.clearBinds();
+    aux.setSql(consultas::SqlProximoIdProducaoAutomatica());
+    aux.open();
+    const double id = aux.fieldByName(QStringLiteral("id_producao_automatica")).asFloat();
+    aux.close();
+    return id;
+}
+
+void inserir(TThreadLeitura& run, double id, const ValoresRegistro& v)
+{
+    platform::Query& insere = *run.consultas.Q_InsereProducao_Automatica;
+    insere.close();
+    insere.clearBinds();
+    insere.bind(QStringLiteral("id_producao_automatica"), qlonglong(id));
+    insere.bind(QStringLiteral("id_linha_producao"), v.id_linha_producao);
+    insere.bind(QStringLiteral("id_pre_etiqueta"), v.id_pre_etiqueta);
+    insere.bind(QStringLiteral("id_lote_entrada"), v.id_lote_entrada);
+    insere.bind(QStringLiteral("data_producao"), v.data_producao);
+    insere.bind(QStringLiteral("string_plc"), v.string_plc);
+    insere.bind(QStringLiteral("mensagem_erro"), v.mensagem_erro);
+    insere.bind(QStringLiteral("id_tabela_pcp"), v.id_tabela_pcp);
+    insere.execSql();
+}
+
+ValoresRegistro valoresDaExecucao(const TThreadLeitura& run)
+{
+    return ValoresErro(run.vERRO, run.vLinhaProducao, run.FNumeroCaixa, run.vIdLoteEntrada, run.data_producao,
+                       run.FRetorno, run.numero_op);
+}
+
+} // namespace
+
+ValoresRegistro ValoresErro(const QString& vERRO, qint32 vLinhaProducao, const QString& FNumeroCaixa,
+                            double vIdLoteEntrada, const QVariant& data_producao, const QString& FRetorno,
+                            const QString& numero_op)
+{
+    ValoresRegistro v;
+    v.id_linha_producao = vLinhaProducao == 0 ? nulo() : QVariant(vLinhaProducao);
+    v.string_plc = FRetorno.isEmpty() ? nulo() : QVariant(FRetorno);
+    v.id_tabela_pcp = numero_op.isEmpty() ? nulo() : QVariant(numero_op);
+    v.mensagem_erro = vERRO.isEmpty() ? nulo() : QVariant(vERRO);
+    const bool semCaixa = FNumeroCaixa.isEmpty() || vERRO.startsWith(erros::Codigo(erros::ERROR_0004));
+    v.id_pre_etiqueta = semCaixa ? nulo() : numeroCaixa(FNumeroCaixa);
+    v.id_lote_entrada = vIdLoteEntrada > 0 ? QVariant(qlonglong(vIdLoteEntrada)) : nulo();
+    v.data_producao = textoDataHora(data_producao);
+    return v;
+}
+
+void GravarRegistroErroCiclo(TThreadLeitura& run)
+{
+    const double id = novoId(run);
+    const QString idTexto = QString::number(qlonglong(id));
+    inserir(run, id, valoresDaExecucao(run));
+    if (run.vImprimiEtiquetaErro == 1)
+        run.Janela().ImpressaoErro(1, idTexto, run.idioma_padrao);
+    if (run.vEsteira == QLatin1String("Veltrisca"))
+        run.ResponderEsteira(QStringLiteral("400: ") + run.vERRO);
+    run.Aguardando();
+    run.ExecutaBotaoAtualizar();
+}
+
+void GravarRegistroExcecao(TThreadLeitura& run)
+{
+    inserir(run, novoId(run), valoresDaExecucao(run));
+}
+
+void GravarRegistroPartida(TThreadLeitura& run, qint32 idLinha)
+{
+    ValoresRegistro v;
+    v.id_linha_producao = idLinha == 0 ? nulo() : QVariant(idLinha);
+    v.mensagem_erro = run.vERRO.isEmpty() ? nulo() : QVariant(run.vERRO);
+    inserir(run, novoId(run), v);
+}
+
+} // namespace registros

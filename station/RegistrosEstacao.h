@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+class TThreadLeitura;
+
+// The station records a run writes besides registered boxes: the error
+// record of a cycle, the record of a run ended by an unexpected failure, and
+// the record of an OPC run that could not start.
+namespace registros {
+
+// Column values of an error or failure record.
+struct ValoresRegistro {
+    QVariant id_linha_producao;
+    QVariant id_pre_etiqueta;
+    QVariant id_lote_entrada;
+    QVariant data_producao;   // text in the module's date and time format, or null
+    QVariant string_plc;
+    QVariant mensagem_erro;
+    QVariant id_tabela_pcp;
+};
+
+// The column rules of an error record: no line when 0; no pre-label when the
+// box number is empty, not a number or the error is 0004; the box row only
+// when there is one; the production date as text when known.
+ValoresRegistro ValoresErro(const QString& vERRO, qint32 vLinhaProducao, const QString& FNumeroCaixa,
+                            double vIdLoteEntrada, const QVariant& data_producao, const QString& FRetorno,
+                            const QString& numero_op);
+
+// The error record of a cycle, then the error label, the reply to the line
+// and the queued ready signal and grid refresh.
+void GravarRegistroErroCiclo(TThreadLeitura& run);
+// The record of a cycle that failed unexpectedly: same columns, no label, no reply.
+void GravarRegistroExcecao(TThreadLeitura& run);
+// The record of an OPC run that could not start: the line (null for 0) and the error.
+void GravarRegistroPartida(TThreadLeitura& run, qint32 idLinha);
+
+} // namespace registros

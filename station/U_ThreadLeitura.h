@@ -1,0 +1,181 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <QThread>
+#include <QVariant>
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "BibliotecaOPC.h"
+#include "Query.h"
+
+class QLineEdit;
+class QSerialPort;
+class QTcpServer;
+class QTcpSocket;
+class TF_ProducaoAutomatizada;
+
+// One run of an automated station: created suspended by the station window,
+// it prepares the line's controller or peripherals, then takes box after box
+// from the line until it is asked to terminate. Everything it touches is its
+// own (its query copies, its snapshot of the window's rows, its components);
+// of the window it uses only the mailboxes, the monitoring log and queued
+// calls. The window frees it after its termination handler has run.
+class TThreadLeitura : public QThread {
+    Q_OBJECT
+public:
+    // Create: runs on the user-interface thread. Throws when the chosen line
+    // cannot be run (no run is created then).
+    TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* edit);
+    ~TThreadLeitura() override;
+
+    // Asks the run to terminate and wakes it where it waits.
+    void Terminate();
+    bool Terminated() const { return m_terminar.load(); }
+
+    // Clears the per-box fields of this run and the window's reader and scale mailboxes.
+    void ZeraVariaveisThread();
+
+    // The line's automation vendor ("Mirel", "Quelmark", "Veltrisca" or other).
+    const QString& Esteira() const { return vEsteira; }
+
+    // Ready / busy for the line, queued to the user-interface thread.
+    void Aguardando();
+    void Sincronizar();
+    // Grid refresh, queued to the user-interface thread.
+    void ExecutaBotaoAtualizar();
+    // Closes the run's controller link and peripherals (user-interface thread).
+    void DesconectarThread();
+
+    // ---- Working components: copies of the window's queries, owned by the run.
+    struct Consultas {
+        std::unique_ptr<platform::Query> Q_Balanca, Q_ListaBalanca, Q_DetalhesProduto, Q_OrdemProducao,
+            Q_Prioridade_OP, Q_OrdemProducaoDefault, Q_InsereLoteEntrada, Q_Tara, Q_Aux,
+            Q_InsereProducao_Automatica, Q_Layout_Ordem, Q_Layout, Q_LinhaProducao, Q_ValidarEtiqueta,
+            Q_DestinoOP, Q_LoteSeparacao, Q_PreEtiquetaQtdAmostra, Q_InsereLoteSeparacao, Q_PreEtiqueta,
+            Q_AlteraPreEtiqueta, Q_BuscaOPAtiva;
+        // Never created; stays null.
+        std::unique_ptr<platform::Query> Q_AtualizaPreEtiqueta;
+    } consultas;
+
+    // The run's serial ports and sockets: created on the user-interface
+    // thread, closed there at the end of the run.
+    struct Componentes {
+        QPointer<QSerialPort> ComPortLeitor, ComPortBalanca;
+        QPointer<QTcpSocket> ssClientBalanca, ssClientAutomatizacao;
+        QPointer<QTcpServer> ssServerAutomatizacao;
+    } componentes;
+
+    // The window's rows as they were when the run was created.
+    struct Instantaneo {
+        platform::Query Q_Empresa, Q_Parametros, Q_Processo, Q_ParametrosProducao;
+        QString NomeEstacao;
+    } janelaNoInicio;
+
+    // ---- Run state.
+    QPointer<QLineEdit> FEdit;   // touched only on the user-interface thread
+    QString FRetorno;
+    QString vERRO;
+    QString vEsteira;
+    qint32 vImprimiEtiquetaErro = 0;
+    qint32 vLinhaProducao = 0;
+    qint32 vLimite = 0;
+    bool pesagemAtiva = false;
+    QString vDTRAnterior;
+    QString TagServer, TagIdent, TagRead, TagWrite;
+    qint32 QtdeTagLeitura = 0;
+
+    // ---- OPC client state.
+    struct EstadoOPC {
+        qint32 myconnectionhandle = 0;
+        qint32 mygrouphandle = 0;
+        std::array<char, 101> mysvrname{};
+        std::array<char, 101> mymachinename{};
+        std::array<char, 101> mygroupname{};
+        bool myenablebuf = false;
+        qint16 mybuffer = 0;
+        qint32 myrate = 0;
+        float mydeadband = 0;
+        std::array<char, 102> myitemname{};
+        std::array<QString, 101> myitemlist;
+        qint16 mynumselecteditems = 0;
+        std::array<qint32, 100> myitemhandle{};   // slots 0 to 31, 98 and 99
+        std::array<QVariant, 100> myitemdata;     // slots 0 to 31 and 99
+        double mytimestamp = 0;
+        qint32 myquality = 0;
+    } opc;
+
+    // ---- Fields of the current box, read from its message.
+    QString FCodigoProduto, FNumeroCaixa, FTemperatura, FTipoLinha, FPecas, FPeso, FPesoUN;
+    double Peso_Gravar = 0;
+
+    // ---- Order, product, lot and record of the current box.
+    QString FSequencialProduto;
+    double utiliza_rendimento = 0;
+    QVariant data_producao, data_impressa, data_Validade, data_abate;
+    double Operacao = 0, v_origem = 0, numero_lote = 0, operacao_lote = 0;
+    QString sexo;
+    double generica = 0, idioma_padrao = 0, idioma = 0, layout_impressao = 0, vIdTabelaPcP = 0,
+           parametro_lote = 0, codigo_almoxarifado = 0, peso_embalagem_externa = 0, tara_embalagem = 0,
+           peso_embalagem_agregado = 0, taraAgregada = 0, vUtilizaEmbalagemPlastica = 0, id_lote_anterior = 0,
+           valida_qtde_peca = 0, loteSobra = 0, vPesoPadraoReal = 0, pesopadraoMinimo = 0, pesopadraoMaximo = 0,
+           vIdProcesso = 0, vIdItemTabelaPCP = 0, segunda_via = 0, reimpressao = 0, reprocessa = 0,
+           reclassifica = 0, ultima_etiqueta = 0, producao = 0, Estorno = 0, multiplas_etiquetas = 0;
+    bool layout_padrao = true;
+    bool validaPesoMinimoMaximo = false;
+    QString numero_caixa, Origem, v_especieMovimento, numero_op, v_especieReprocessamento,
+        v_especieReclassificacao;
+    double campo = 0, tipo_movimento = 0, peca_minima = 0, peca_maxima = 0, peso_maximo = 0, peso_minimo = 0,
+           peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0, ligou = 0, p_quantidade = 0, p_tara = 0,
+           p_pesoCarretilha = 0, p_pesoGancheira = 0, vTaraTotalRecipiente = 0, vtaraVara = 0,
+           vIdLoteEntrada = 0, nId_Pallet = 0, nId_PalletAnterior = 0, utilizaControlePC = 0,
+           DataProducaoDataAbate = 0, v_permite_data_abate_impres_etq = 0, v_imprime_data_abate_reprocesso = 0;
+    bool data_etiqueta_informada_op = false;
+    QDateTime p_data;
+
+    // The line id of the window's current line when the run was created (0: "TODAS").
+    qint32 IdLinhaEscolhida() const;
+    // True when preparing the line's controller failed (9993, 9994).
+    bool FalhouNaPartida() const { return m_falhaPartida; }
+    // Which run of the window this is (1, 2, ...).
+    quint64 Numero() const { return m_numero; }
+    TF_ProducaoAutomatizada& Janela() const { return janela; }
+
+    // Sends a reply to a "Veltrisca" controller on the run's server socket.
+    virtual void ResponderEsteira(const QString& /*resposta*/) {}
+
+protected:
+    void run() override;
+    // The cycle; runs on the thread.
+    void Execute();
+
+    // Steps later parts of the station fill. GetValue waits for the next box
+    // message and returns it, or an empty text once the run is asked to terminate.
+    virtual QString GetValue();
+    virtual void ValidarCaixa() {}
+    virtual void SepararLote() {}
+    virtual void RegistrarProducao() {}
+
+    // Start-up of the line's link.
+    virtual void VerificarPerifericos() {}
+    void ConectarServidorOPC(const QString& servidor);
+    void AdicionarItemOPC(const QString& tag, qint16 slot);
+
+    TF_ProducaoAutomatizada& janela;
+
+private:
+    void CriarConsultasThread();
+    void PrepararOPC();
+    void LiberarReferenciasThread();
+    void FecharComponentes();
+    void SalvarLog();
+    void Log(const QString& texto);
+    void ErroPartida(const QString& erro);
+    void TratarFalhaExecucao();
+
+    std::atomic<bool> m_terminar{false};
+    bool m_falhaPartida = false;
+    const quint64 m_numero;
+    TBibliotecaOPC m_bibliotecaOPC;
+};

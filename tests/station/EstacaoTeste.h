@@ -1,0 +1,58 @@
+#pragma once
+#include <QDir>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "BancoTeste.h"
+#include "U_ProducaoAutomatizada.h"
+#include "U_ThreadLeitura.h"
+
+// A station window whose runs a test may script.
+class JanelaTeste : public TF_ProducaoAutomatizada {
+public:
+    using Fabrica = std::function<std::unique_ptr<TThreadLeitura>(JanelaTeste&)>;
+    Fabrica fabrica;
+    QList<QPointer<TThreadLeitura>> criadas;   // every run this window created
+
+protected:
+    std::unique_ptr<TThreadLeitura> CriarThreadLeitura() override
+    {
+        auto execucao = fabrica ? fabrica(*this) : TF_ProducaoAutomatizada::CriarThreadLeitura();
+        criadas << execucao.get();
+        return execucao;
+    }
+};
+
+// The module loaded and attached to a demo database of the test's own, with
+// the errors the windows would show collected instead, and a temporary
+// folder of the test's own (where runs save their logs).
+class EstacaoTeste {
+public:
+    EstacaoTeste();
+    ~EstacaoTeste();
+
+    BancoTeste& banco() { return *m_banco; }
+    // A new station window, shown (so it has run its show step).
+    JanelaTeste& abrirJanela();
+    JanelaTeste* janela() { return m_janela.data(); }
+    // Closes the window and frees it (it waits for its runs).
+    void fecharJanela();
+
+    QStringList erros;   // messages the module's error handler received
+    QString pastaTemporaria() const { return m_temp.path(); }
+    QStringList logsSalvos() const;
+
+    int contarRegistros(const QString& condicao = QStringLiteral("1 = 1"));
+
+    // True once every run the window created is freed.
+    bool execucoesLiberadas() const;
+
+private:
+    std::unique_ptr<BancoTeste> m_banco;
+    QTemporaryDir m_temp;
+    QByteArray m_tmpAnterior;
+    QPointer<JanelaTeste> m_janela;
+};
