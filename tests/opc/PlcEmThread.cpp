@@ -1,0 +1,25 @@
+#include "PlcEmThread.h"
+
+PlcEmThread::PlcEmThread(const NomesTagsPlc& nomes) : m_contexto(std::make_unique<QObject>())
+{
+    m_contexto->moveToThread(&m_thread);
+    m_thread.start();
+    QMetaObject::invokeMethod(m_contexto.get(), [&] {
+        m_servidor = std::make_unique<ServidorTagsPlc>();
+        m_roteiro = std::make_unique<RoteiroCaixasPlc>(*m_servidor, nomes);
+        m_roteiro->definirIntervalo(0);
+        if (m_servidor->escutar())
+            m_porta = m_servidor->porta();
+    }, Qt::BlockingQueuedConnection);
+}
+
+PlcEmThread::~PlcEmThread()
+{
+    QMetaObject::invokeMethod(m_contexto.get(), [&] {
+        m_roteiro.reset();
+        m_servidor.reset();
+        m_contexto.release()->deleteLater(); // not inside its own call; runs as the thread ends
+    }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}

@@ -1,0 +1,131 @@
+#include "ControladorVeltrisca.h"
+
+namespace {
+// A reply longer than this is taken as complete: the peer is not a station.
+constexpr qsizetype kMaximoResposta = 64 * 1024;
+} // namespace
+
+ControladorVeltrisca::ControladorVeltrisca(QObject* parent) : QObject(parent)
+{
+    m_tempoResposta.setSingleShot(true);
+    m_tempoResposta.setInterval(30000);
+    m_silencio.setSingleShot(true);
+    m_silencio.setInterval(200);
+    m_reconexao.setSingleShot(true);
+    m_reconexao.setInterval(1000);
+    connect(&m_tempoResposta, &QTimer::timeout, this, &ControladorVeltrisca::desistir);
+    connect(&m_silencio, &QTimer::timeout, this, &ControladorVeltrisca::concluirResposta);
+    connect(&m_reconexao, &QTimer::timeout, this, &ControladorVeltrisca::conectar);
+    connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        emit conectado();
+        enviarProxima();
+    });
+    connect(&m_socket, &QTcpSocket::readyRead, this, &ControladorVeltrisca::ler);
+    connect(&m_socket, &QTcpSocket::disconnected, this, &ControladorVeltrisca::perderConexao);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (m_socket.state() == QAbstractSocket::ConnectedState || m_terminado)
+            return; // a loss while connected is handled on disconnection
+        emit conexaoRecusada();
+        m_reconexao.start();
+    });
+}
+
+void ControladorVeltrisca::definirEstacao(const QString& host, quint16 porta)
+{
+    m_host = host;
+    m_porta = porta;
+}
+
+void ControladorVeltrisca::iniciar()
+{
+    conectar();
+}
+
+void ControladorVeltrisca::conectar()
+{
+    if (m_socket.state() == QAbstractSocket::UnconnectedState && !m_terminado)
+        m_socket.connectToHost(m_host, m_porta);
+}
+
+void ControladorVeltrisca::enviarProxima()
+{
+    if (m_aguardando || m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_fila.isEmpty()) {
+        if (!m_terminado) {
+            m_terminado = true;
+            emit terminado();
+        }
+        return;
+    }
+    const QString mensagem = m_fila.takeFirst();
+    ++m_numero;
+    ++m_resumo.enviadas;
+    m_resposta.clear();
+    m_aguardando = true;
+    m_socket.write(mensagem.toLatin1() + m_terminador);
+    m_tempoResposta.start();
+    emit mensagemEnviada(m_numero, mensagem);
+}
+
+void ControladorVeltrisca::ler()
+{
+    const QByteArray dados = m_socket.readAll();
+    if (!m_aguardando)
+        return; // nothing was asked: not a reply
+    m_resposta += dados.left(kMaximoResposta - m_resposta.size());
+    if (m_resposta.contains('\n') || m_resposta.size() >= kMaximoResposta)
+        concluirResposta();
+    else
+        m_silencio.start();
+}
+
+void ControladorVeltrisca::concluirResposta()
+{
+    if (!m_aguardando)
+        return;
+    m_silencio.stop();
+    m_tempoResposta.stop();
+    m_aguardando = false;
+    const qsizetype fim = m_resposta.indexOf('\n');
+    QByteArray linha = fim >= 0 ? m_resposta.left(fim) : m_resposta;
+    while (linha.endsWith('\r'))
+        linha.chop(1);
+    m_resposta.clear();
+    if (linha.startsWith("200"))
+        ++m_resumo.aceitas;
+    else if (linha.startsWith("400"))
+        ++m_resumo.recusadas;
+    else
+        ++m_resumo.outras;
+    emit respostaRecebida(m_numero, QString::fromLatin1(linha));
+    enviarProxima();
+}
+
+void ControladorVeltrisca::desistir()
+{
+    if (!m_aguardando)
+        return;
+    m_silencio.stop();
+    m_tempoResposta.stop();
+    m_aguardando = false;
+    ++m_resumo.semResposta;
+    emit semResposta(m_numero);
+    enviarProxima();
+}
+
+void ControladorVeltrisca::perderConexao()
+{
+    emit desconectado();
+    // A part of a reply is still a reply; nothing at all is none.
+    if (m_aguardando && !m_resposta.isEmpty())
+        concluirResposta();
+    else
+        desistir();
+    if (m_fila.isEmpty() && !m_terminado) {
+        m_terminado = true;
+        emit terminado();
+    }
+    if (!m_terminado)
+        m_reconexao.start();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A "Veltrisca" line controller: a TCP client of the station's server. It sends one box
+// message, waits for the station's reply ("200: ..." or "400: ..."), then sends the next.
+// A reply ends at a line end or when the station has been silent for a short gap; none
+// within the time-out counts as no reply. A lost or refused connection is retried.
+#include <QObject>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTimer>
+
+class ControladorVeltrisca : public QObject {
+    Q_OBJECT
+public:
+    struct Resumo {
+        int enviadas = 0;
+        int aceitas = 0;    // "200..."
+        int recusadas = 0;  // "400..."
+        int outras = 0;     // any other reply
+        int semResposta = 0;
+    };
+
+    explicit ControladorVeltrisca(QObject* parent = nullptr);
+
+    void definirEstacao(const QString& host, quint16 porta);
+    void definirTerminador(const QByteArray& terminador) { m_terminador = terminador; }
+    void definirTempoResposta(int milissegundos) { m_tempoResposta.setInterval(milissegundos); }
+    void definirSilencioResposta(int milissegundos) { m_silencio.setInterval(milissegundos); }
+    void definirIntervaloReconexao(int milissegundos) { m_reconexao.setInterval(milissegundos); }
+    void adicionarMensagens(const QStringList& mensagens) { m_fila << mensagens; }
+    void iniciar();
+
+    const Resumo& resumo() const { return m_resumo; }
+
+signals:
+    void conectado();
+    // A connection attempt failed; another follows after the retry pause.
+    void conexaoRecusada();
+    void desconectado();
+    void mensagemEnviada(int numero, const QString& mensagem);
+    // The reply as 8-bit text, without its line end.
+    void respostaRecebida(int numero, const QString& resposta);
+    void semResposta(int numero);
+    // Every message was answered or given up.
+    void terminado();
+
+private:
+    void conectar();
+    void enviarProxima();
+    void ler();
+    void concluirResposta();
+    void desistir();
+    void perderConexao();
+
+    QTcpSocket m_socket;
+    QString m_host;
+    quint16 m_porta = 0;
+    QByteArray m_terminador;
+    QStringList m_fila;
+    QTimer m_tempoResposta;
+    QTimer m_silencio;
+    QTimer m_reconexao;
+    QByteArray m_resposta;
+    bool m_aguardando = false;
+    bool m_terminado = false;
+    int m_numero = 0;
+    Resumo m_resumo;
+};
