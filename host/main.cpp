@@ -104,7 +104,17 @@ private:
         QWidget* window = stationWindow();
         if (!window)
             return;
-        out() << "stopping after " << why << Qt::endl;
+        if (!m_stopping) {
+            m_stopping = true;
+            out() << "stopping after " << why << Qt::endl;
+        }
+        // Nobody answers a message box in an unattended run: dismiss it first;
+        // the window closes once the station is back in its own loop.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) {
+            modal->close();
+            QTimer::singleShot(100, this, [this, why] { stop(why); });
+            return;
+        }
         QMetaObject::invokeMethod(window, "pararEstacao"); // absent before a run exists: fine
         window->close();
     }
@@ -113,6 +123,7 @@ private:
     QTimer m_poll;
     int m_boxes = 0;
     bool m_sawWindow = false;
+    bool m_stopping = false;
 };
 
 } // namespace

@@ -32,6 +32,16 @@ void TCaixaPostal::Escrever(const QString& texto)
     m_quadro.m_mudou.wakeAll();
 }
 
+void TCaixaPostal::Acrescentar(const QString& texto, qsizetype limite)
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    m_texto += texto;
+    if (m_texto.size() > limite)
+        m_texto.remove(0, m_texto.size() - limite);
+    ++m_quadro.m_geracao;
+    m_quadro.m_mudou.wakeAll();
+}
+
 QString TCaixaPostal::Ler() const
 {
     QMutexLocker trava(&m_quadro.m_mutex);

@@ -23,7 +23,8 @@ private:
 };
 
 // One text mailbox: device and socket events leave the latest text, the
-// reading thread takes it. Each write replaces the previous text.
+// reading thread takes it. Each write replaces the previous text; a stream
+// that must not lose chunks (the TCP scale) appends instead.
 class TCaixaPostal {
 public:
     explicit TCaixaPostal(TQuadroCaixas& quadro) : m_quadro(quadro) {}
@@ -31,6 +32,9 @@ public:
     TCaixaPostal& operator=(const TCaixaPostal&) = delete;
 
     void Escrever(const QString& texto);
+    // Adds the text to what the mailbox holds, keeping at most the last
+    // `limite` characters: a sender nobody reads never grows it without bound.
+    void Acrescentar(const QString& texto, qsizetype limite);
     QString Ler() const;
     // Reads and empties the mailbox in one step.
     QString Retirar();

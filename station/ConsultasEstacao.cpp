@@ -143,6 +143,83 @@ QString SqlParametrosPLC()
         "   and estacao = :estacao");
 }
 
+QString SqlLinhaProducao()
+{
+    return QStringLiteral(
+        "select lp.id_linha_producao, lp.codigo_empresa, lp.descricao, lp.FORNECEDOR_ESTEIRA_AUTOMAT,\n"
+        "       lp.timeout_pesagem, lp.imprime_etiqueta_erro, lp.host_automatizacao, lp.port_automatizacao\n"
+        "  from korva_pcp.linha_producao lp\n"
+        "  join korva_pcp.usuario_linha_producao ulp on ulp.id_linha_producao = lp.id_linha_producao\n"
+        "                                           and ulp.usuario = trim(user)\n"
+        " where lp.id_linha_producao = :id_linha_producao\n"
+        "   and lp.ativa = 1\n"
+        "   and lp.utiliza_esteira_automatizada = 1");
+}
+
+QString SqlValidaTodasLinhasQuelmark()
+{
+    return QStringLiteral(
+        "select lp.id_linha_producao, lp.codigo_empresa, lp.descricao, lp.host_automatizacao,\n"
+        "       lp.port_automatizacao\n"
+        "  from korva_pcp.linha_producao lp\n"
+        "  join korva_pcp.usuario_linha_producao ulp on ulp.id_linha_producao = lp.id_linha_producao\n"
+        "                                           and ulp.usuario = trim(user)\n"
+        " where lp.ativa = 1\n"
+        "   and lp.utiliza_esteira_automatizada = 1\n"
+        "   and lp.FORNECEDOR_ESTEIRA_AUTOMAT = 'Quelmark'\n"
+        " order by lp.descricao");
+}
+
+namespace {
+
+// A scale item's address: its port, else IP:port (just the IP without a port).
+QString endereco(const QString& item)
+{
+    return QStringLiteral("nvl(%1.PORTA, case when %1.IP_PORTA is null then %1.IP "
+                          "else %1.IP || ':' || to_char(%1.IP_PORTA) end)")
+        .arg(item);
+}
+
+} // namespace
+
+QString SqlBalanca()
+{
+    // Nulls sort last as Oracle has them by default; said explicitly, the
+    // stand-in numbers the addresses the same way.
+    return QStringLiteral(
+               "select B.DESCRICAO_BALANCA, B.ID_BALANCA, PB.ID_PARAMETRO_BALANCA_ITEM, PB.PORTA,\n"
+               "       P.ID_PARAMETRO_BALANCA, L.INDICE, PB.PADRAO, P.CODIGO_EMPRESA, B.NOME_MODELO_BALANCA\n"
+               "  from KORVA_PCP.PARAMETRO_BALANCA_ITEM PB\n"
+               "  join KORVA_PCP.BALANCA B on B.ID_BALANCA = PB.ID_BALANCA\n"
+               "  join KORVA_PCP.PARAMETRO_BALANCA P on P.ID_PARAMETRO_BALANCA = PB.ID_PARAMETRO_BALANCA\n"
+               "  join (select %1 ENDERECO,\n"
+               "               row_number() over (order by I.PORTA nulls last, I.IP_PORTA nulls last,\n"
+               "                                           I.IP nulls last) - 1 INDICE\n"
+               "          from KORVA_PCP.PARAMETRO_BALANCA_ITEM I\n"
+               "          join KORVA_PCP.PARAMETRO_BALANCA C on C.ID_PARAMETRO_BALANCA = I.ID_PARAMETRO_BALANCA\n"
+               "         where C.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+               "           and C.ESTACAO = :NOME_ESTACAO\n"
+               "         group by I.PORTA, I.IP_PORTA, I.IP) L on L.ENDERECO = %2\n"
+               " where PB.PADRAO = 1\n"
+               "   and P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+               "   and P.ESTACAO = :NOME_ESTACAO\n"
+               " order by PB.PADRAO desc")
+        .arg(endereco(QStringLiteral("I")), endereco(QStringLiteral("PB")));
+}
+
+QString SqlListaBalanca()
+{
+    return QStringLiteral(
+        "select PB.PORTA, min(PB.ID_PARAMETRO_BALANCA_ITEM) ID_PARAMETRO_BALANCA_ITEM,\n"
+        "       row_number() over (order by PB.PORTA nulls last) - 1 INDICE\n"
+        "  from KORVA_PCP.PARAMETRO_BALANCA_ITEM PB\n"
+        "  join KORVA_PCP.PARAMETRO_BALANCA P on P.ID_PARAMETRO_BALANCA = PB.ID_PARAMETRO_BALANCA\n"
+        " where P.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "   and P.ESTACAO = :NOME_ESTACAO\n"
+        " group by PB.PORTA\n"
+        " order by PB.PORTA nulls last");
+}
+
 QString SqlProximoIdProducaoAutomatica()
 {
     return QStringLiteral("select korva_pcp.sq_producao_automatica.nextval id_producao_automatica from dual");

@@ -17,6 +17,20 @@ QString SqlParametros();
 QString SqlProcesso();
 // The station's PLC tag names. Binds codigo_empresa and estacao.
 QString SqlParametrosPLC();
+// The line when it is active, uses the automated conveyor and is assigned to
+// the current user: weighing time-out, error label flag and the controller's
+// host and port. Binds id_linha_producao.
+QString SqlLinhaProducao();
+// The current user's active Quelmark lines with their controller's host and
+// port, in the order of the line list.
+QString SqlValidaTodasLinhasQuelmark();
+// The station's default scale with INDICE, the number of its address (its
+// port, or IP:port) among the station's distinct addresses, from 0. Binds
+// CODIGO_EMPRESA and NOME_ESTACAO.
+QString SqlBalanca();
+// The station's distinct scale ports, each with the smallest item of that port
+// and its number INDICE from 0. Binds CODIGO_EMPRESA and NOME_ESTACAO.
+QString SqlListaBalanca();
 // Next station record id, as ID_PRODUCAO_AUTOMATICA.
 QString SqlProximoIdProducaoAutomatica();
 // One station record. Binds every column but the creation date and user.

@@ -14,11 +14,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
+#include <QSerialPort>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +31,8 @@
 #include "DeploymentSettings.h"
 #include "ErroModulo.h"
 #include "ModeloRegistros.h"
+#include "Rotinas.h"
+#include "SerialPacketSplitter.h"
 #include "TabelaErros.h"
 #include "U_KORVA.h"
 #include "U_ThreadLeitura.h"
@@ -87,6 +92,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(pare
 
     PrepararConsultas();
     CriarControles();
+    CriarComponentes();
 
     TimerThread = new QTimer(this);
     TimerThread->setInterval(IntervaloReinicio());
@@ -127,7 +133,11 @@ void TF_ProducaoAutomatizada::PrepararConsultas()
     Q_Processo.setSql(consultas::SqlProcesso());
     Q_ParametrosPLC.setSql(consultas::SqlParametrosPLC());
     Q_ListError.setSql(consultas::SqlListError());
+    Q_ValidaTodasLinhasQuelmark.setSql(consultas::SqlValidaTodasLinhasQuelmark());
     consultasThread.Q_InsereProducao_Automatica.setSql(consultas::SqlInsereProducaoAutomatica());
+    consultasThread.Q_LinhaProducao.setSql(consultas::SqlLinhaProducao());
+    consultasThread.Q_Balanca.setSql(consultas::SqlBalanca());
+    consultasThread.Q_ListaBalanca.setSql(consultas::SqlListaBalanca());
     // The other statements arrive with the steps that run them.
 }
 
@@ -327,6 +337,83 @@ void TF_ProducaoAutomatizada::CriarControles()
     connect(f10, &QShortcut::activated, this, [this] { ProtegerEvento([this] { FormKeyDown(Qt::Key_F10); }); });
 }
 
+void TF_ProducaoAutomatizada::CriarComponentes()
+{
+    const auto portaSerial = [this](const QString& nome) {
+        auto* porta = new QSerialPort(this);
+        porta->setObjectName(nome);
+        porta->setBaudRate(9600);
+        porta->setDataBits(QSerialPort::Data8);
+        porta->setParity(QSerialPort::NoParity);
+        porta->setStopBits(QSerialPort::OneStop);
+        return porta;
+    };
+    ComPortLeitor = portaSerial(QStringLiteral("ComPortLeitor"));
+    ComPortBalanca = portaSerial(QStringLiteral("ComPortBalanca"));
+    DataPacketLeitor = new platform::SerialPacketSplitter(this);
+    DataPacketLeitor->attach(ComPortLeitor);
+    DataPacketBalanca = new platform::SerialPacketSplitter(this);
+    DataPacketBalanca->attach(ComPortBalanca);
+    ssClientBalanca = new QTcpSocket(this);
+    ssClientAutomatizacao = new QTcpSocket(this);
+    ssServerAutomatizacao = new QTcpServer(this);
+
+    LigarDataPacketLeitor(DataPacketLeitor);
+    LigarDataPacketBalanca(DataPacketBalanca);
+    LigarSsClientBalanca(ssClientBalanca);
+    LigarSsClientAutomatizacao(ssClientAutomatizacao);
+    LigarSsServerAutomatizacao(ssServerAutomatizacao);
+}
+
+// Serial devices and controllers send single-byte text.
+void TF_ProducaoAutomatizada::LigarDataPacketLeitor(platform::SerialPacketSplitter* dataPacket)
+{
+    connect(dataPacket, &platform::SerialPacketSplitter::packet, this, [this](const QByteArray& pacote) {
+        vRetornoComPortLeitor.Escrever(platform::SerialPacketSplitter::text(pacote).trimmed());
+    });
+}
+
+void TF_ProducaoAutomatizada::LigarDataPacketBalanca(platform::SerialPacketSplitter* dataPacket)
+{
+    connect(dataPacket, &platform::SerialPacketSplitter::packet, this, [this](const QByteArray& pacote) {
+        vRetornoComPortBalanca.Escrever(platform::SerialPacketSplitter::text(pacote).trimmed());
+    });
+}
+
+void TF_ProducaoAutomatizada::LigarSsClientBalanca(QTcpSocket* socket)
+{
+    // Every chunk is kept until the weighing takes it: a frame may span chunks.
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        vRetornossClientBalanca.Acrescentar(QString::fromLatin1(socket->readAll()), kLimiteTextoBalancaTcp);
+    });
+}
+
+void TF_ProducaoAutomatizada::LigarSsClientAutomatizacao(QTcpSocket* socket)
+{
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        vRetornossClientAutomatizacao.Escrever(QString::fromLatin1(socket->readAll()).trimmed());
+    });
+}
+
+void TF_ProducaoAutomatizada::LigarSsServerAutomatizacao(QTcpServer* servidor)
+{
+    // Accepted connections are children of the server and go with it.
+    connect(servidor, &QTcpServer::newConnection, this, [this, servidor] {
+        while (QTcpSocket* cliente = servidor->nextPendingConnection()) {
+            connect(cliente, &QTcpSocket::readyRead, this, [this, cliente] {
+                vRetornossServerAutomatizacao.Escrever(QString::fromLatin1(cliente->readAll()));
+            });
+            connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
+        }
+    });
+}
+
+void TF_ProducaoAutomatizada::FecharPerifericosDasExecucoes()
+{
+    for (const auto& execucao : m_execucoes)
+        execucao->FecharPerifericos();
+}
+
 void TF_ProducaoAutomatizada::MostrarNaoModal()
 {
     // Only modeless use frees on close: a modal window is freed by whoever ran it.
@@ -459,13 +546,40 @@ void TF_ProducaoAutomatizada::btnInicioClick()
         AjustarEstadoProcesso(0);
         return;
     }
-    std::unique_ptr<TThreadLeitura> execucao = CriarThreadLeitura();
+    std::unique_ptr<TThreadLeitura> execucao = CriarExecucao();
+    if (!execucao)
+        return;
     TThreadLeitura* thread = execucao.get();
     // The termination handler runs on this thread once the run has returned.
     connect(thread, &QThread::finished, this, [this, thread] { FimDaExecucao(thread); }, Qt::QueuedConnection);
     m_execucoes.push_back(std::move(execucao));
     m_threadAtual = thread;
     AjustarEstadoProcesso(1);
+}
+
+std::unique_ptr<TThreadLeitura> TF_ProducaoAutomatizada::CriarExecucao()
+{
+    // The set-up may show modal warnings, whose event loops run the host's
+    // events too: a close asked meanwhile must not free the window under the
+    // set-up, so it waits until the set-up is over.
+    m_criandoExecucao = true;
+    const auto fim = qScopeGuard([this] {
+        m_criandoExecucao = false;
+        if (std::exchange(m_fecharAoCriar, false))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    pararEstacao();
+                    close();
+                },
+                Qt::QueuedConnection);
+    });
+    try {
+        return CriarThreadLeitura();
+    } catch (const TExecucaoAbandonada&) {
+        // The user has been told why; no run.
+        return nullptr;
+    }
 }
 
 void TF_ProducaoAutomatizada::FormKeyDown(int key)
@@ -521,7 +635,7 @@ void TF_ProducaoAutomatizada::AjustarEstadoProcesso(int estado)
     btnInicio->setText(kIniciar);
     ColorirInicio(kVerde);
     TimerThread->stop();
-    // The window's own controller socket arrives with the peripherals.
+    FecharPortaPeriferico(ssClientAutomatizacao);
     if (m_threadAtual && !m_threadAtual->Terminated()) {
         m_threadAtual->DesconectarThread();
         m_threadAtual->Terminate();
@@ -703,6 +817,11 @@ void TF_ProducaoAutomatizada::FormClose()
 
 void TF_ProducaoAutomatizada::closeEvent(QCloseEvent* event)
 {
+    if (m_criandoExecucao) {
+        m_fecharAoCriar = true;
+        event->ignore();
+        return;
+    }
     // The operator cannot close a running station; the host can.
     if (Executando() && event->spontaneous()) {
         event->ignore();

@@ -19,11 +19,15 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSerialPort;
 class QSpinBox;
 class QTableView;
+class QTcpServer;
+class QTcpSocket;
 class QTimer;
 class TModeloRegistros;
 class TThreadLeitura;
+namespace platform { class SerialPacketSplitter; }
 
 // The station window an operator of an automated line works with: choose the
 // line and the date, start and stop the station, watch the day's records.
@@ -86,6 +90,8 @@ public:
     TCaixaPostal vRetornossClientAutomatizacao{quadroCaixas};
     TCaixaPostal vRetornossServerAutomatizacao{quadroCaixas};
     TCaixaPostal vControleValor{quadroCaixas};
+    // The TCP scale's text piles up between weighings; only its tail counts.
+    static constexpr qsizetype kLimiteTextoBalancaTcp = 4096;
     std::atomic<bool> vErroThread{false};
     std::atomic<bool> vReiniciaThread{false};
     int codControleConexao = 0;
@@ -109,6 +115,28 @@ public:
             Q_LoteSeparacao, Q_PreEtiqueta, Q_PreEtiquetaQtdAmostra, Q_InsereLoteSeparacao, Q_AlteraPreEtiqueta,
             Q_BuscaOPAtiva;
     } consultasThread;
+
+    // ---- Communication components: the design-time instances own the runs'
+    // own components of the same role and lend them their handlers.
+    QSerialPort* ComPortLeitor = nullptr;
+    platform::SerialPacketSplitter* DataPacketLeitor = nullptr;
+    QSerialPort* ComPortBalanca = nullptr;
+    platform::SerialPacketSplitter* DataPacketBalanca = nullptr;
+    QTcpSocket* ssClientBalanca = nullptr;
+    QTcpSocket* ssClientAutomatizacao = nullptr;
+    QTcpServer* ssServerAutomatizacao = nullptr;
+
+    // The handlers of each role, taken over by a component: its data goes to
+    // the role's mailbox; its socket errors are dropped.
+    void LigarDataPacketLeitor(platform::SerialPacketSplitter* dataPacket);
+    void LigarDataPacketBalanca(platform::SerialPacketSplitter* dataPacket);
+    void LigarSsClientBalanca(QTcpSocket* socket);
+    void LigarSsClientAutomatizacao(QTcpSocket* socket);
+    void LigarSsServerAutomatizacao(QTcpServer* servidor);
+
+    // Closes the peripherals of every run not yet freed, so that a new run
+    // finds its ports and addresses free while older runs are still finishing.
+    void FecharPerifericosDasExecucoes();
 
     // ---- Controls.
     QLabel* Label1 = nullptr;
@@ -155,6 +183,7 @@ protected:
 
 private:
     void CriarControles();
+    void CriarComponentes();
     void FormShow();
     void FormClose();
     void PrepararConsultas();
@@ -163,6 +192,9 @@ private:
     void ColorirInicio(const QColor& cor);
     void MostrarMonitoragem();
     void FimDaExecucao(TThreadLeitura* thread);
+    // CriarThreadLeitura, with a close asked meanwhile carried out afterwards;
+    // null when the set-up was abandoned.
+    std::unique_ptr<TThreadLeitura> CriarExecucao();
     bool Executando() const;
     static int IntervaloReinicio();
 
@@ -178,6 +210,8 @@ private:
     bool m_logoCarregado = false;
     QImage m_logo;
     bool m_fechando = false;
+    bool m_criandoExecucao = false;
+    bool m_fecharAoCriar = false;
 };
 
 // The station window while it exists (cleared automatically when it is freed).

@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 #include <stdexcept>
 
+#include "Avisos.h"
+#include "SerialPacketSplitter.h"
+
 #include "DatabaseError.h"
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
@@ -26,18 +29,22 @@ std::unique_ptr<platform::Query> copia(const platform::Query& original)
     return q;
 }
 
-template <typename T>
-void fechar(QPointer<T>& componente)
+// A control character as a splitter's start or stop text; 0 (or a code no
+// byte can carry) is none.
+QByteArray caracterDeControle(qint32 codigo)
 {
-    if (componente)
-        componente->close();
-    componente.clear();
+    return codigo > 0 && codigo <= 0xFF ? QByteArray(1, char(codigo)) : QByteArray();
+}
+
+void avisarFalhaAbertura(const QString& erro)
+{
+    MostrarAdvertencia(QStringLiteral("Não foi possível abrir a porta de comunicação \"") + erro);
 }
 
 } // namespace
 
 TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& janela_, QLineEdit* edit)
-    : janela(janela_), m_numero(janela_.NovaExecucao())
+    : componentes(janela_), janela(janela_), m_numero(janela_.NovaExecucao())
 {
     setObjectName(QStringLiteral("ThreadLeitura%1").arg(m_numero));
     FRetorno.clear();
@@ -65,6 +72,8 @@ TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& janela_, QLineEdit* edit
     CriarConsultasThread();
 
     if (vEsteira != QLatin1String("Mirel")) {
+        // Runs still finishing let go of their ports and addresses first.
+        janela.FecharPerifericosDasExecucoes();
         VerificarPerifericos();
         return;
     }
@@ -107,6 +116,191 @@ void TThreadLeitura::CriarConsultasThread()
     consultas.Q_PreEtiqueta = copia(q.Q_PreEtiqueta);
     consultas.Q_AlteraPreEtiqueta = copia(q.Q_AlteraPreEtiqueta);
     consultas.Q_BuscaOPAtiva = copia(q.Q_BuscaOPAtiva);
+}
+
+void TThreadLeitura::VerificarPerifericos()
+{
+    const platform::Query& empresa = janelaNoInicio.Q_Empresa;
+    platform::Query& linha = *consultas.Q_LinhaProducao;
+    linha.close();
+    linha.bind(QStringLiteral("id_linha_producao"), empresa.fieldByName(QStringLiteral("id_linha_producao")).asFloat());
+    linha.open();
+    vHabilitado_UE = janelaNoInicio.Q_Parametros.fieldByName(QStringLiteral("Habilitado_UE")).asInteger() == 1;
+
+    // "TODAS" works as a client of the user's first Quelmark line, if any.
+    const platform::Query& todasQuelmark = janela.Q_ValidaTodasLinhasQuelmark;
+    const bool todas = empresa.fieldByName(QStringLiteral("descricao")).asString() == QLatin1String("TODAS")
+                       && todasQuelmark.isOpen() && !todasQuelmark.isEmpty();
+    if (todas)
+        vEsteira = QStringLiteral("Quelmark");
+
+    if (vEsteira == QLatin1String("Quelmark"))
+        VerificarClienteQuelmark(todas ? todasQuelmark : linha);
+    else if (vEsteira == QLatin1String("Veltrisca"))
+        VerificarServidorVeltrisca();
+    else
+        VerificarLeitorEBalanca();
+}
+
+void TThreadLeitura::VerificarClienteQuelmark(const platform::Query& linha)
+{
+    QTcpSocket* socket = componentes.CriarSsClientAutomatizacao();
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->abort();
+        QThread::msleep(250);
+        const QString host = linha.fieldByName(QStringLiteral("host_automatizacao")).asString();
+        const platform::Field porta = linha.fieldByName(QStringLiteral("port_automatizacao"));
+        const qint32 numero = porta.asInteger();
+        if (host.trimmed().isEmpty() || numero <= 0 || numero > 65535)
+            avisarFalhaAbertura(QStringLiteral("Endereço ou porta do controlador inválidos (%1:%2).")
+                                    .arg(host, porta.isNull() ? QStringLiteral("Null") : porta.asString()));
+        else
+            ConectarSocket(socket, host, quint16(numero));
+    }
+    VerificaConexaoSocket(socket);
+}
+
+void TThreadLeitura::VerificarServidorVeltrisca()
+{
+    // The controller connects to the station: nothing to check here.
+    QTcpServer* servidor = componentes.CriarSsServerAutomatizacao();
+    if (servidor->isListening())
+        return;
+    FecharPortaPeriferico(servidor);
+    QThread::msleep(250);
+    const platform::Field porta = consultas.Q_LinhaProducao->fieldByName(QStringLiteral("port_automatizacao"));
+    const qint32 numero = porta.asInteger();
+    if (numero < 0 || numero > 65535)
+        avisarFalhaAbertura(QStringLiteral("Porta do controlador inválida (%1).").arg(porta.asString()));
+    else if (!servidor->listen(QHostAddress::Any, quint16(numero)))
+        avisarFalhaAbertura(servidor->errorString());
+}
+
+void TThreadLeitura::VerificarLeitorEBalanca()
+{
+    componentes.CriarComPortLeitor();
+    componentes.CriarDataPacketLeitor();
+
+    const platform::Query& empresa = janelaNoInicio.Q_Empresa;
+    const platform::Field codigoEmpresa = empresa.fieldByName(QStringLiteral("codigo_empresa"));
+    platform::Query& balanca = *consultas.Q_Balanca;
+    balanca.close();
+    balanca.bind(QStringLiteral("NOME_ESTACAO"), janelaNoInicio.NomeEstacao);
+    balanca.bind(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa.asFloat());
+    balanca.open();
+    if (balanca.isEmpty()) {
+        MostrarDialogoAviso(QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
+        throw TExecucaoAbandonada();
+    }
+
+    componentes.CriarComPortBalanca();
+    componentes.CriarDataPacketBalanca();
+    componentes.CriarSsClientBalanca();
+    objBalanca = TBalanca();
+
+    parametrizado = true;
+    parametroPeriferico =
+        CarregaParametrizacaoPeriferico(codigoEmpresa.asInteger(), janelaNoInicio.NomeEstacao,
+                                        balanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger());
+    if (parametroPeriferico.TerminalSemPortaSerial != 0) {
+        MostrarDialogoAviso(QStringLiteral("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique."));
+        throw TExecucaoAbandonada();
+    }
+
+    CriaListaBalanca();
+    SetarConfiguracaoLeitor();
+    if (parametroPeriferico.TipoRotinaBalanca == QLatin1String("G"))
+        SetarConfiguracaoBalancaGenerica();
+    pesagemAtiva = false;
+    SetarConfiguracaoBalanca();
+}
+
+void TThreadLeitura::CriaListaBalanca()
+{
+    if (FListaDeBalanca)
+        return;
+    FListaDeBalanca.emplace();
+    const qint32 empresa = janelaNoInicio.Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asInteger();
+    platform::Query& lista = *consultas.Q_ListaBalanca;
+    lista.close();
+    lista.bind(QStringLiteral("CODIGO_EMPRESA"), empresa);
+    lista.bind(QStringLiteral("NOME_ESTACAO"), janelaNoInicio.NomeEstacao);
+    lista.open();
+    for (lista.first(); !lista.eof(); lista.next()) {
+        const TParametrizacaoPeriferico item = CarregaParametrizacaoPeriferico(
+            empresa, janelaNoInicio.NomeEstacao, lista.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger());
+        if (item.balancaComunicacao == QLatin1String("S"))
+            FListaDeBalanca->append(componentes.CriarPortaLista());
+        else if (item.balancaComunicacao == QLatin1String("I"))
+            FListaDeBalanca->append(componentes.CriarSocketLista());
+    }
+}
+
+void TThreadLeitura::SetarConfiguracaoLeitor()
+{
+    ConfigurarPortaLeitor(componentes.ComPortLeitor, componentes.DataPacketLeitor, parametroPeriferico);
+}
+
+void TThreadLeitura::SetarConfiguracaoBalancaGenerica()
+{
+    ConfigurarBalancaGenerica(objBalanca, parametroPeriferico);
+}
+
+QSerialPort* TThreadLeitura::PortaDaBalancaPadrao()
+{
+    // The default scale's INDICE numbers addresses (port, or IP and port)
+    // while the list numbers ports and skips items that are neither serial
+    // nor TCP: on a station mixing them the two can disagree.
+    const platform::Query& balanca = *consultas.Q_Balanca;
+    const platform::Field indice = balanca.fieldByName(QStringLiteral("INDICE"));
+    const QString descricao = balanca.fieldByName(QStringLiteral("DESCRICAO_BALANCA")).asString();
+    const qsizetype posicao = indice.isNull() ? -1 : indice.asInteger();
+    const qsizetype tamanho = FListaDeBalanca ? FListaDeBalanca->size() : 0;
+    if (posicao < 0 || posicao >= tamanho) {
+        MostrarAdvertencia(QStringLiteral("Configuração de balanças inconsistente: a balança padrão \"%1\" (índice %2) "
+                                          "não está na lista de portas de balança da estação (%3 porta(s)).\r"
+                                          "A balança não foi configurada. Por favor verifique a parametrização.")
+                               .arg(descricao, indice.isNull() ? QStringLiteral("Null") : indice.asString())
+                               .arg(tamanho));
+        return nullptr;
+    }
+    auto* porta = qobject_cast<QSerialPort*>(FListaDeBalanca->at(posicao).data());
+    if (!porta) {
+        MostrarAdvertencia(QStringLiteral("Configuração de balanças inconsistente: a balança padrão \"%1\" é serial, "
+                                          "mas a posição %2 da lista de portas de balança da estação não é uma porta "
+                                          "serial.\rA balança não foi configurada. Por favor verifique a parametrização.")
+                               .arg(descricao)
+                               .arg(posicao));
+        return nullptr;
+    }
+    return porta;
+}
+
+void TThreadLeitura::SetarConfiguracaoBalanca()
+{
+    const QString& comunicacao = parametroPeriferico.balancaComunicacao;
+    if (comunicacao == QLatin1String("S")) {
+        FecharPortaPeriferico(componentes.ssClientBalanca);
+        QSerialPort* porta = PortaDaBalancaPadrao();
+        if (!porta)
+            return;
+        componentes.ComPortBalanca = porta;
+        platform::SerialPacketSplitter* dataPacket = componentes.DataPacketBalanca;
+        dataPacket->attach(porta);
+        dataPacket->setStartText(caracterDeControle(parametroPeriferico.CaracterInicio));
+        dataPacket->setStopText(caracterDeControle(parametroPeriferico.CaracterFim));
+        if (porta->isOpen())
+            porta->close();
+        ConfigurarPortaBalanca(porta, parametroPeriferico);
+        parametroPeriferico.id_parametro_balanca_item =
+            consultas.Q_Balanca->fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asFloat();
+        DetectarPortaBalanca(parametroPeriferico, *porta);
+    } else if (comunicacao == QLatin1String("I")
+               && componentes.ssClientBalanca->state() == QAbstractSocket::UnconnectedState) {
+        FecharPortaPeriferico(componentes.ComPortBalanca);
+        ConfigurarPortaBalanca(componentes.ssClientBalanca, parametroPeriferico);
+        VerificaConexaoSocket(componentes.ssClientBalanca);
+    }
 }
 
 void TThreadLeitura::PrepararOPC()
@@ -271,17 +465,15 @@ void TThreadLeitura::TratarFalhaExecucao()
 
 void TThreadLeitura::FecharComponentes()
 {
-    // Ports and sockets live on the user-interface thread and close there;
-    // when the window is gone they went with it.
-    Componentes meus = std::exchange(componentes, Componentes{});
+    // Ports and sockets live on the user-interface thread and close there.
+    // The window frees this run only after its termination handler, which is
+    // queued after this call, so `this` is still there when it runs; when the
+    // window is gone first, the components went with it.
     QMetaObject::invokeMethod(
         &janela,
-        [meus]() mutable {
-            fechar(meus.ComPortLeitor);
-            fechar(meus.ComPortBalanca);
-            fechar(meus.ssClientBalanca);
-            fechar(meus.ssClientAutomatizacao);
-            fechar(meus.ssServerAutomatizacao);
+        [this] {
+            componentes.Liberar();
+            FListaDeBalanca.reset();
         },
         Qt::QueuedConnection);
 }
@@ -289,8 +481,8 @@ void TThreadLeitura::FecharComponentes()
 void TThreadLeitura::LiberarReferenciasThread()
 {
     // The run's query copies go with their references, so none pile up.
+    // The components are dropped on the user-interface thread (FecharComponentes).
     consultas = Consultas{};
-    componentes = Componentes{};
 }
 
 void TThreadLeitura::SalvarLog()
@@ -347,5 +539,14 @@ void TThreadLeitura::ExecutaBotaoAtualizar()
 
 void TThreadLeitura::DesconectarThread()
 {
-    // Closing the controller link and peripherals arrives with them.
+    // The OPC controller's disconnection arrives with the controller link.
+    if (vEsteira == QLatin1String("Mirel"))
+        return;
+    pesagemAtiva = false;
+    FecharPerifericos();
+}
+
+void TThreadLeitura::FecharPerifericos()
+{
+    componentes.Fechar();
 }

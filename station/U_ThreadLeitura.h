@@ -5,16 +5,26 @@
 #include <QVariant>
 #include <array>
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include "BibliotecaOPC.h"
+#include "ComponentesExecucao.h"
 #include "Query.h"
+#include "Rotinas.h"
+#include "U_RotinaBalanca.h"
 
 class QLineEdit;
-class QSerialPort;
-class QTcpServer;
-class QTcpSocket;
 class TF_ProducaoAutomatizada;
+
+// Thrown by a run's construction when its set-up stopped after telling the
+// user why (no scale for the station, terminal without a serial port): the
+// window then creates no run and shows nothing more.
+class TExecucaoAbandonada : public std::exception {
+public:
+    const char* what() const noexcept override { return "execução abandonada"; }
+};
 
 // One run of an automated station: created suspended by the station window,
 // it prepares the line's controller or peripherals, then takes box after box
@@ -47,6 +57,16 @@ public:
     void ExecutaBotaoAtualizar();
     // Closes the run's controller link and peripherals (user-interface thread).
     void DesconectarThread();
+    // Closes the run's ports and sockets (user-interface thread); closing a
+    // closed one does nothing.
+    void FecharPerifericos();
+
+    // ---- Peripheral set-up, run by the construction on the user-interface thread.
+    void VerificarPerifericos();
+    void CriaListaBalanca();
+    void SetarConfiguracaoLeitor();
+    void SetarConfiguracaoBalancaGenerica();
+    void SetarConfiguracaoBalanca();
 
     // ---- Working components: copies of the window's queries, owned by the run.
     struct Consultas {
@@ -59,13 +79,12 @@ public:
         std::unique_ptr<platform::Query> Q_AtualizaPreEtiqueta;
     } consultas;
 
-    // The run's serial ports and sockets: created on the user-interface
-    // thread, closed there at the end of the run.
-    struct Componentes {
-        QPointer<QSerialPort> ComPortLeitor, ComPortBalanca;
-        QPointer<QTcpSocket> ssClientBalanca, ssClientAutomatizacao;
-        QPointer<QTcpServer> ssServerAutomatizacao;
-    } componentes;
+    // The run's serial ports, splitters and sockets: created on the
+    // user-interface thread, closed and freed there at the end of the run.
+    TComponentesExecucao componentes;
+    // The station's scale ports, one per distinct port (entries owned by
+    // `componentes`); empty until CriaListaBalanca has run.
+    std::optional<QList<QPointer<QObject>>> FListaDeBalanca;
 
     // The window's rows as they were when the run was created.
     struct Instantaneo {
@@ -81,10 +100,17 @@ public:
     qint32 vImprimiEtiquetaErro = 0;
     qint32 vLinhaProducao = 0;
     qint32 vLimite = 0;
-    bool pesagemAtiva = false;
+    // Cleared from the user-interface thread when the run is disconnected.
+    std::atomic<bool> pesagemAtiva{false};
     QString vDTRAnterior;
     QString TagServer, TagIdent, TagRead, TagWrite;
     qint32 QtdeTagLeitura = 0;
+
+    // ---- Scale and reader of the serial-reader mode.
+    TParametrizacaoPeriferico parametroPeriferico;
+    TBalanca objBalanca;
+    bool parametrizado = false;
+    bool vHabilitado_UE = false;
 
     // ---- OPC client state.
     struct EstadoOPC {
@@ -158,7 +184,6 @@ protected:
     virtual void RegistrarProducao() {}
 
     // Start-up of the line's link.
-    virtual void VerificarPerifericos() {}
     void ConectarServidorOPC(const QString& servidor);
     void AdicionarItemOPC(const QString& tag, qint16 slot);
 
@@ -169,6 +194,11 @@ private:
     void PrepararOPC();
     void LiberarReferenciasThread();
     void FecharComponentes();
+    void VerificarClienteQuelmark(const platform::Query& linha);
+    void VerificarServidorVeltrisca();
+    void VerificarLeitorEBalanca();
+    // The scale list's serial port for the default scale, or null after a warning.
+    QSerialPort* PortaDaBalancaPadrao();
     void SalvarLog();
     void Log(const QString& texto);
     void ErroPartida(const QString& erro);

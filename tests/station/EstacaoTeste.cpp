@@ -1,5 +1,6 @@
 #include "EstacaoTeste.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 #include "ErroModulo.h"
@@ -9,7 +10,28 @@ EstacaoTeste::EstacaoTeste()
 {
     m_tmpAnterior = qgetenv("TMPDIR");
     qputenv("TMPDIR", m_temp.path().toUtf8());
+    m_haviaCliente = qEnvironmentVariableIsSet("ClientName");
+    m_clienteAnterior = qgetenv("ClientName");
+    qputenv("ClientName", "ESTACAO-DEMO");
+    m_saidaAnterior = DefinirSaidaAvisos([this](const TAviso& aviso) { avisos << aviso; });
     m_banco = std::make_unique<BancoTeste>();
+
+    m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_LEITOR = ?"),
+                 {m_temp.filePath(QStringLiteral("sem-leitor"))});
+    m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = ? WHERE PORTA IS NOT NULL"),
+                 {m_temp.filePath(QStringLiteral("sem-balanca"))});
+    // A port just given back by the system: nobody listens there.
+    quint16 portaLivre = 0;
+    {
+        QTcpServer reserva;
+        reserva.listen(QHostAddress::LocalHost, 0);
+        portaLivre = reserva.serverPort();
+    }
+    m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? "
+                                "WHERE FORNECEDOR_ESTEIRA_AUTOMAT = 'Quelmark'"),
+                 {portaLivre});
+    m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = 0 "
+                                "WHERE FORNECEDOR_ESTEIRA_AUTOMAT = 'Veltrisca'"));
     modulo::CarregarModulo();
     m_banco->gravarParametrosHost({{QStringLiteral("LANGUAGE"), QStringLiteral("1")},
                                    {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
@@ -22,7 +44,21 @@ EstacaoTeste::~EstacaoTeste()
     fecharJanela();
     modulo::LibExit();
     m_banco.reset();
+    DefinirSaidaAvisos(m_saidaAnterior);
+    if (m_haviaCliente)
+        qputenv("ClientName", m_clienteAnterior);
+    else
+        qunsetenv("ClientName");
     qputenv("TMPDIR", m_tmpAnterior);
+}
+
+QStringList EstacaoTeste::avisosCom(const QString& trecho) const
+{
+    QStringList textos;
+    for (const TAviso& aviso : avisos)
+        if (aviso.texto.contains(trecho))
+            textos << aviso.texto;
+    return textos;
 }
 
 JanelaTeste& EstacaoTeste::abrirJanela()

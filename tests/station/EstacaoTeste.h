@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "Avisos.h"
 #include "BancoTeste.h"
 #include "U_ProducaoAutomatizada.h"
 #include "U_ThreadLeitura.h"
@@ -27,8 +28,14 @@ protected:
 };
 
 // The module loaded and attached to a demo database of the test's own, with
-// the errors the windows would show collected instead, and a temporary
-// folder of the test's own (where runs save their logs).
+// the errors and warnings the windows would show collected instead, and a
+// temporary folder of the test's own (where runs save their logs).
+//
+// The station runs as the demo terminal "ESTACAO-DEMO". The demo's serial
+// links and controller ports are the ones the line simulators use; here they
+// point at devices that do not exist and at ports nobody listens on (a
+// Veltrisca line listens on a port the system chooses), so that a test's runs
+// meet nothing outside the test unless the test sets them.
 class EstacaoTeste {
 public:
     EstacaoTeste();
@@ -42,6 +49,9 @@ public:
     void fecharJanela();
 
     QStringList erros;   // messages the module's error handler received
+    QList<TAviso> avisos;   // warnings of the peripheral routines, in order
+    // The warning texts that contain `trecho`.
+    QStringList avisosCom(const QString& trecho) const;
     QString pastaTemporaria() const { return m_temp.path(); }
     QStringList logsSalvos() const;
 
@@ -54,5 +64,8 @@ private:
     std::unique_ptr<BancoTeste> m_banco;
     QTemporaryDir m_temp;
     QByteArray m_tmpAnterior;
+    QByteArray m_clienteAnterior;
+    bool m_haviaCliente = false;
+    TSaidaAvisos m_saidaAnterior;
     QPointer<JanelaTeste> m_janela;
 };
