@@ -1,5 +1,7 @@
 #include "RegistrosEstacao.h"
 
+#include "AquisicaoMensagem.h"
+
 #include <QDateTime>
 
 #include "ConsultasEstacao.h"
@@ -100,8 +102,17 @@ void GravarRegistroErroCiclo(TThreadLeitura& run)
     if (run.vImprimiEtiquetaErro == 1)
         run.Janela().ImpressaoErro(1, idTexto, run.idioma_padrao);
     if (run.vEsteira == QLatin1String("Veltrisca"))
-        run.ResponderEsteira(QStringLiteral("400: ") + run.vERRO);
+        run.ResponderEsteira(RespostaVeltriscaErro(run.vERRO));
     run.Aguardando();
+    run.ExecutaBotaoAtualizar();
+}
+
+void ConcluirCaixa(TThreadLeitura& run)
+{
+    if (run.vEsteira == QLatin1String("Veltrisca"))
+        run.ResponderEsteira(RespostaVeltriscaSucesso());
+    run.Aguardando();
+    run.Janela().Monitoragem(QStringLiteral("Setado DSR = 1"));
     run.ExecutaBotaoAtualizar();
 }
 

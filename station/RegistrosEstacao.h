@@ -30,6 +30,9 @@ ValoresRegistro ValoresErro(const QString& vERRO, qint32 vLinhaProducao, const Q
 // The error record of a cycle, then the error label, the reply to the line
 // and the queued ready signal and grid refresh.
 void GravarRegistroErroCiclo(TThreadLeitura& run);
+// The end of a registered box: the reply to a "Veltrisca" line, the queued
+// ready signal and grid refresh.
+void ConcluirCaixa(TThreadLeitura& run);
 // The record of a cycle that failed unexpectedly: same columns, no label, no reply.
 void GravarRegistroExcecao(TThreadLeitura& run);
 // The record of an OPC run that could not start: the line (null for 0) and the error.

@@ -323,12 +323,16 @@ void TThreadLeitura::PrepararOPC()
         ErroPartida(erros::ERROR_9994);
     }
 
+    // Entry points the library did not resolve (or all, without the library)
+    // stay null: the calls that need them fail like refused ones.
+    opc = std::make_unique<TLeituraOPC>(PontosOPC(m_bibliotecaOPC));
     ConectarServidorOPC(TagServer);
-    AdicionarItemOPC(TagWrite, 98);
-    AdicionarItemOPC(TagIdent, 99);
+    // A refused connection has no group: there is nothing to register.
+    if (!opc->Conectado())
+        return;
     try {
-        for (int indice = 0; indice <= QtdeTagLeitura; ++indice)
-            AdicionarItemOPC(TagRead + u'[' + QString::number(indice) + u']', qint16(indice));
+        for (const TItemOPC& item : ItensDaPartida({TagServer, TagIdent, TagRead, TagWrite}, QtdeTagLeitura))
+            AdicionarItemOPC(item.tag, item.slot);
     } catch (const std::exception& erro) {
         qWarning().noquote() << MensagemDoErro(erro);
         ErroPartida(erros::ERROR_9993);
@@ -343,14 +347,29 @@ void TThreadLeitura::ErroPartida(const QString& erro)
     registros::GravarRegistroPartida(*this, IdLinhaEscolhida());
 }
 
-void TThreadLeitura::ConectarServidorOPC(const QString& /*servidor*/)
+void TThreadLeitura::ConectarServidorOPC(const QString& servidor)
 {
-    // The OPC connection arrives with the controller link.
+    if (vEsteira != QLatin1String("Mirel") || !opc)
+        return;
+    if (opc->ConectarServidorOPC(servidor) == TFalhaOPC::Nenhuma)
+        return;
+    vERRO = TextoFalhaOPC(TFalhaOPC::Servidor);
+    MostrarAdvertencia(vERRO);
+    janela.AjustarEstadoProcesso(0);
+    m_falhaPartida = true;
+    janela.SinalizarErroThread(*this, false);
 }
 
-void TThreadLeitura::AdicionarItemOPC(const QString& /*tag*/, qint16 /*slot*/)
+void TThreadLeitura::AdicionarItemOPC(const QString& tag, qint16 slot)
 {
-    // Item registration arrives with the controller link.
+    if (vEsteira != QLatin1String("Mirel") || !opc)
+        return;
+    if (opc->AdicionarItemOPC(tag, slot) == TFalhaOPC::Nenhuma)
+        return;
+    vERRO = TextoFalhaOPC(TFalhaOPC::Item);
+    m_falhaPartida = true;
+    janela.SinalizarErroThread(*this, false);
+    registros::GravarRegistroPartida(*this, vLinhaProducao);
 }
 
 void TThreadLeitura::Terminate()
@@ -384,15 +403,145 @@ void TThreadLeitura::ZeraVariaveisThread()
     vIdProcesso = 0;
 }
 
+void TThreadLeitura::AguardarCaixas(quint64 geracao, QDeadlineTimer prazo)
+{
+    janela.quadroCaixas.AguardarMudanca(geracao, prazo);
+}
+
+TEstadoAquisicao TThreadLeitura::EstadoAquisicao() const
+{
+    TEstadoAquisicao estado;
+    estado.vControleValor = janela.vControleValor.Ler();
+    estado.vLinhaProducao = vLinhaProducao;
+    estado.vLimite = vLimite;
+    estado.vImprimiEtiquetaErro = vImprimiEtiquetaErro;
+    estado.vDTRAnterior = vDTRAnterior;
+    return estado;
+}
+
+void TThreadLeitura::AplicarAquisicao(const TAquisicao& aquisicao)
+{
+    if (aquisicao.estado.vControleValor != janela.vControleValor.Ler())
+        janela.vControleValor.Escrever(aquisicao.estado.vControleValor);
+    vLinhaProducao = aquisicao.estado.vLinhaProducao;
+    vLimite = aquisicao.estado.vLimite;
+    vImprimiEtiquetaErro = aquisicao.estado.vImprimiEtiquetaErro;
+    vDTRAnterior = aquisicao.estado.vDTRAnterior;
+    vERRO = aquisicao.erro;
+}
+
 QString TThreadLeitura::GetValue()
 {
-    // No box source yet: wait, without using the processor, until asked to stop.
+    vERRO.clear();
+    if (vEsteira == QLatin1String("Mirel"))
+        return GetValueMirel();
+    if (vEsteira == QLatin1String("Quelmark") || vEsteira == QLatin1String("Veltrisca"))
+        return GetValueControlador();
+    return GetValueLeitor();
+}
+
+QString TThreadLeitura::GetValueMirel()
+{
+    // How often an idle PLC is asked again; a stop wakes the wait at once.
+    constexpr int kIntervaloLeituraMs = 20;
     for (;;) {
         const quint64 geracao = janela.quadroCaixas.Geracao();
         if (Terminated())
             return {};
-        janela.quadroCaixas.AguardarMudanca(geracao);
+        // Without a connection there is nothing to read: wait for the stop.
+        // Until the ready tag's queued writes are made, the identifier may
+        // still show the box just taken.
+        if (!opc || !opc->Conectado() || m_escritasPendentes.load() > 0) {
+            AguardarCaixas(geracao, QDeadlineTimer(kIntervaloLeituraMs));
+            continue;
+        }
+        const TAquisicao r = AquisicaoMirel([this](qint16 slot) { return opc->LerItemOPC(slot); },
+                                            [this](const QString& linha) { Log(linha); }, EstadoAquisicao());
+        const bool falhaIdentificador = r.erro == erros::ERROR_9996;
+        if (!falhaIdentificador)
+            m_falhaIdentificadorRelatada = false;
+        // A PLC that stays unreadable gives one error record, not one a pass.
+        const bool relatar = !r.mensagem.isEmpty() || (!r.erro.isEmpty() && !(falhaIdentificador && m_falhaIdentificadorRelatada));
+        if (relatar) {
+            m_falhaIdentificadorRelatada = falhaIdentificador;
+            AplicarAquisicao(r);
+            return r.mensagem;
+        }
+        vDTRAnterior = r.estado.vDTRAnterior;
+        AguardarCaixas(geracao, QDeadlineTimer(kIntervaloLeituraMs));
     }
+}
+
+QString TThreadLeitura::GetValueControlador()
+{
+    const bool quelmark = vEsteira == QLatin1String("Quelmark");
+    TCaixaPostal& caixa = quelmark ? janela.vRetornossClientAutomatizacao : janela.vRetornossServerAutomatizacao;
+    if (quelmark)
+        Log(QStringLiteral("Quelmark"));
+    std::optional<QString> texto;
+    for (;;) {
+        const quint64 geracao = janela.quadroCaixas.Geracao();
+        // Asked to stop: nothing is taken, and the last text taken stays.
+        if (Terminated())
+            return {};
+        texto = TextoPendente(caixa.Ler(), janela.vControleValor.Ler());
+        if (texto)
+            break;
+        Log(QStringLiteral("Aguardando Valor"));
+        AguardarCaixas(geracao);
+    }
+    const TAquisicao r = quelmark ? AquisicaoQuelmark(*texto, EstadoAquisicao(),
+                                                      ConsultasAquisicao(*consultas.Q_Aux, *consultas.Q_LinhaProducao))
+                                  : AquisicaoVeltrisca(*texto, EstadoAquisicao());
+    AplicarAquisicao(r);
+    return r.mensagem;
+}
+
+QString TThreadLeitura::GetValueLeitor()
+{
+    QString codigo;
+    for (;;) {
+        const quint64 geracao = janela.quadroCaixas.Geracao();
+        if (Terminated()) {
+            DescartarBuffers();
+            return {};
+        }
+        codigo = janela.vRetornoComPortLeitor.Ler().trimmed();
+        if (!codigo.isEmpty())
+            break;
+        AguardarCaixas(geracao);
+    }
+    const TAquisicao r =
+        AquisicaoLeitor(codigo, EstadoAquisicao(), ConsultasAquisicao(*consultas.Q_Aux, *consultas.Q_LinhaProducao));
+    AplicarAquisicao(r);
+    QString mensagem = r.mensagem;
+    if (r.pesar) {
+        TCamposPesagem campos{objBalanca, pesagemAtiva, Peso_Gravar, vERRO};
+        TFontePesagem fonte;
+        fonte.PacoteSerial = [this] { return janela.vRetornoComPortBalanca.Ler(); };
+        fonte.RetirarTextoTcp = [this] { return janela.vRetornossClientBalanca.Retirar(); };
+        fonte.Geracao = [this] { return janela.quadroCaixas.Geracao(); };
+        fonte.AguardarMudanca = [this](quint64 vista, QDeadlineTimer prazo) {
+            return janela.quadroCaixas.AguardarMudanca(vista, prazo);
+        };
+        mensagem = PesarCaixa(campos, parametroPeriferico, fonte, vLimite, mensagem);
+    }
+    DescartarBuffers();
+    return mensagem;
+}
+
+void TThreadLeitura::DescartarBuffers()
+{
+    // The run's ports live on the user-interface thread; a port closed or
+    // freed meanwhile is skipped. The run outlives the call (see FecharComponentes).
+    QMetaObject::invokeMethod(
+        &janela,
+        [this] {
+            for (const QPointer<QSerialPort>& porta : {componentes.ComPortLeitor, componentes.ComPortBalanca})
+                if (porta && porta->isOpen())
+                    porta->clear(QSerialPort::AllDirections);
+        },
+        Qt::QueuedConnection);
 }
 
 void TThreadLeitura::Log(const QString& texto)
@@ -499,15 +648,33 @@ void TThreadLeitura::SalvarLog()
         arquivo.write(linha.toUtf8() + '\n');
 }
 
+void TThreadLeitura::EscreverProntoQueued(const QString& valor)
+{
+    ++m_escritasPendentes;
+    // The run outlives its queued calls (see FecharComponentes).
+    QMetaObject::invokeMethod(
+        &janela,
+        [this, valor] {
+            if (opc && opc->Conectado())
+                opc->EscreverItemOPC(kSlotEscrita, valor);
+            --m_escritasPendentes;
+            janela.quadroCaixas.Despertar();
+        },
+        Qt::QueuedConnection);
+}
+
 void TThreadLeitura::Aguardando()
 {
+    if (vEsteira == QLatin1String("Mirel")) {
+        EscreverProntoQueued(QStringLiteral("1"));
+        return;
+    }
     const QString esteira = vEsteira;
     const QPointer<QLineEdit> edit = FEdit;
     QMetaObject::invokeMethod(
         &janela,
         [esteira, edit] {
-            // The OPC ready tag arrives with the controller link.
-            if (!edit || esteira == QLatin1String("Mirel"))
+            if (!edit)
                 return;
             edit->setText(esteira == QLatin1String("Quelmark")
                               ? QStringLiteral("ERP Disponível - Aguardando Retorno Server Quelmark...")
@@ -518,17 +685,46 @@ void TThreadLeitura::Aguardando()
 
 void TThreadLeitura::Sincronizar()
 {
+    if (vEsteira == QLatin1String("Mirel")) {
+        EscreverProntoQueued(QStringLiteral("0"));
+        return;
+    }
     const QString esteira = vEsteira;
     const QPointer<QLineEdit> edit = FEdit;
     QMetaObject::invokeMethod(
         &janela,
         [esteira, edit] {
-            if (!edit || esteira == QLatin1String("Mirel"))
+            if (!edit)
                 return;
             edit->setText(esteira == QLatin1String("Quelmark") ? QStringLiteral("Executando Processo...")
                                                                 : QStringLiteral("Lendo Peso..."));
         },
         Qt::QueuedConnection);
+}
+
+void TThreadLeitura::ResponderEsteira(const QString& resposta)
+{
+    const QByteArray texto = CodificarRespostaVeltrisca(resposta);
+    QMetaObject::invokeMethod(
+        &janela,
+        [this, texto] {
+            QTcpServer* servidor = componentes.ssServerAutomatizacao;
+            if (!servidor)
+                return;
+            // Accepted connections are the server's children, oldest first.
+            for (QTcpSocket* cliente : servidor->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly))
+                if (cliente->state() == QAbstractSocket::ConnectedState) {
+                    // The socket's errors are not the cycle's.
+                    cliente->write(texto);
+                    return;
+                }
+        },
+        Qt::QueuedConnection);
+}
+
+void TThreadLeitura::RegistrarProducao()
+{
+    registros::ConcluirCaixa(*this);
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar()
@@ -539,9 +735,14 @@ void TThreadLeitura::ExecutaBotaoAtualizar()
 
 void TThreadLeitura::DesconectarThread()
 {
-    // The OPC controller's disconnection arrives with the controller link.
-    if (vEsteira == QLatin1String("Mirel"))
+    if (vEsteira == QLatin1String("Mirel")) {
+        // The PLC is told the station is no longer ready, then let go of.
+        if (opc && opc->Conectado())
+            opc->EscreverItemOPC(kSlotEscrita, QStringLiteral("0"));
+        if (opc)
+            opc->DesconectarThread();
         return;
+    }
     pesagemAtiva = false;
     FecharPerifericos();
 }

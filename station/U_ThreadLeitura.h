@@ -1,4 +1,5 @@
 #pragma once
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QString>
 #include <QThread>
@@ -9,7 +10,9 @@
 #include <memory>
 #include <optional>
 
+#include "AquisicaoMensagem.h"
 #include "BibliotecaOPC.h"
+#include "LeituraOPC.h"
 #include "ComponentesExecucao.h"
 #include "Query.h"
 #include "Rotinas.h"
@@ -112,25 +115,9 @@ public:
     bool parametrizado = false;
     bool vHabilitado_UE = false;
 
-    // ---- OPC client state.
-    struct EstadoOPC {
-        qint32 myconnectionhandle = 0;
-        qint32 mygrouphandle = 0;
-        std::array<char, 101> mysvrname{};
-        std::array<char, 101> mymachinename{};
-        std::array<char, 101> mygroupname{};
-        bool myenablebuf = false;
-        qint16 mybuffer = 0;
-        qint32 myrate = 0;
-        float mydeadband = 0;
-        std::array<char, 102> myitemname{};
-        std::array<QString, 101> myitemlist;
-        qint16 mynumselecteditems = 0;
-        std::array<qint32, 100> myitemhandle{};   // slots 0 to 31, 98 and 99
-        std::array<QVariant, 100> myitemdata;     // slots 0 to 31 and 99
-        double mytimestamp = 0;
-        qint32 myquality = 0;
-    } opc;
+    // ---- OPC client of a "Mirel" run: connected and given its items on the
+    // user-interface thread by the construction, read by the cycle.
+    std::unique_ptr<TLeituraOPC> opc;
 
     // ---- Fields of the current box, read from its message.
     QString FCodigoProduto, FNumeroCaixa, FTemperatura, FTipoLinha, FPecas, FPeso, FPesoUN;
@@ -168,8 +155,9 @@ public:
     quint64 Numero() const { return m_numero; }
     TF_ProducaoAutomatizada& Janela() const { return janela; }
 
-    // Sends a reply to a "Veltrisca" controller on the run's server socket.
-    virtual void ResponderEsteira(const QString& /*resposta*/) {}
+    // Sends a reply to a "Veltrisca" controller on the first client connection
+    // of the run's server socket (queued to the user-interface thread).
+    virtual void ResponderEsteira(const QString& resposta);
 
 protected:
     void run() override;
@@ -181,7 +169,8 @@ protected:
     virtual QString GetValue();
     virtual void ValidarCaixa() {}
     virtual void SepararLote() {}
-    virtual void RegistrarProducao() {}
+    // Ends with the registered box's reply and ready signal (registros::ConcluirCaixa).
+    virtual void RegistrarProducao();
 
     // Start-up of the line's link.
     void ConectarServidorOPC(const QString& servidor);
@@ -202,9 +191,26 @@ private:
     void SalvarLog();
     void Log(const QString& texto);
     void ErroPartida(const QString& erro);
+    // GetValue of each mode.
+    QString GetValueLeitor();
+    QString GetValueMirel();
+    QString GetValueControlador();
+    // Waits for a change of the window's mailboxes (or a stop) until the deadline.
+    void AguardarCaixas(quint64 geracao, QDeadlineTimer prazo = QDeadlineTimer(QDeadlineTimer::Forever));
+    TEstadoAquisicao EstadoAquisicao() const;
+    void AplicarAquisicao(const TAquisicao& aquisicao);
+    // Discards the reader's and the scale's port buffers (user-interface thread).
+    void DescartarBuffers();
+    // Writes the ready tag on the user-interface thread; the cycle reads the
+    // PLC again only after the writes it queued are done.
+    void EscreverProntoQueued(const QString& valor);
     void TratarFalhaExecucao();
 
     std::atomic<bool> m_terminar{false};
+    // Ready-tag writes queued and not yet made.
+    std::atomic<int> m_escritasPendentes{0};
+    // An unreadable identifier tag is recorded once until it reads again.
+    bool m_falhaIdentificadorRelatada = false;
     bool m_falhaPartida = false;
     const quint64 m_numero;
     TBibliotecaOPC m_bibliotecaOPC;

@@ -20,9 +20,10 @@ namespace {
 const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
 const QString kPortaIndisponivel = QStringLiteral("não existe ou está indisponível");
 
-// A run that says when its cycle is waiting for a box (from then on nothing
-// clears the mailboxes) and may linger once asked to stop, as a run still
-// finishing its box does, so that it overlaps the next one.
+// A run that says when its cycle is waiting for a box and then waits like an
+// idle line without taking anything (so nothing clears or consumes the
+// mailboxes), and may linger once asked to stop, as a run still finishing its
+// box does, so that it overlaps the next one.
 class ExecucaoObservada : public TThreadLeitura {
 public:
     explicit ExecucaoObservada(TF_ProducaoAutomatizada& janela, int demoraAoTerminarMs = 0)
@@ -35,14 +36,19 @@ protected:
     QString GetValue() override
     {
         esperando = true;
-        const QString valor = TThreadLeitura::GetValue();
+        for (;;) {
+            const quint64 geracao = janela.quadroCaixas.Geracao();
+            if (Terminated())
+                break;
+            janela.quadroCaixas.AguardarMudanca(geracao);
+        }
         if (m_demora > 0) {
             QMutex mutex;
             QWaitCondition nunca;
             QMutexLocker trava(&mutex);
             nunca.wait(&mutex, QDeadlineTimer(m_demora));
         }
-        return valor;
+        return {};
     }
 
 private:
