@@ -1,0 +1,88 @@
+#include "EstacaoTeste.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+// A Veltrisca line end to end: the controller connects to the station's
+// server, sends box messages and gets one answer per box.
+class TestLinhaVeltrisca : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_estacao = std::make_unique<EstacaoTeste>(); }
+    void cleanup() { m_estacao.reset(); }
+    void cadaCaixaRespondidaUmaVez();
+    void pararEnquantoAguardaMensagem();
+
+private:
+    // Starts line 3 and answers the port its run listens on.
+    quint16 iniciarLinha(JanelaTeste& janela)
+    {
+        janela.automatizar(3, QDate(), true);
+        QTcpServer* servidor = nullptr;
+        [&] {
+            QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->componentes.ssServerAutomatizacao
+                        && janela.ThreadAtual()->componentes.ssServerAutomatizacao->isListening());
+            servidor = janela.ThreadAtual()->componentes.ssServerAutomatizacao;
+        }();
+        return servidor ? servidor->serverPort() : 0;
+    }
+
+    std::unique_ptr<EstacaoTeste> m_estacao;
+};
+
+void TestLinhaVeltrisca::cadaCaixaRespondidaUmaVez()
+{
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = iniciarLinha(janela);
+    QVERIFY(porta != 0);
+
+    QTcpSocket controlador;
+    controlador.connectToHost(QHostAddress::LocalHost, porta);
+    QVERIFY(controlador.waitForConnected(5000));
+    QByteArray respostas;
+    auto lerRespostas = [&] {
+        controlador.waitForReadyRead(50);
+        respostas += controlador.readAll();
+        return respostas;
+    };
+
+    const QByteArray primeira("000100101000000300111D01%20150g");
+    controlador.write(primeira);
+    QTRY_COMPARE(lerRespostas(), QByteArray("200: Transa\xe7\xe3o OK"));
+
+    // The same text again is the same box: not taken twice. The next box is.
+    respostas.clear();
+    controlador.write(primeira);
+    controlador.flush();
+    QTRY_COMPARE(janela.vRetornossServerAutomatizacao.Ler(), QString::fromLatin1(primeira));
+    controlador.write("000100202000000300241D04%18420g");
+    QTRY_COMPARE(lerRespostas(), QByteArray("200: Transa\xe7\xe3o OK"));
+    QCOMPARE(janela.caixasProcessadas(), 2);
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+void TestLinhaVeltrisca::pararEnquantoAguardaMensagem()
+{
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    QVERIFY(iniciarLinha(janela) != 0);
+    QPointer<TThreadLeitura> execucao = janela.ThreadAtual();
+    QTRY_VERIFY(execucao && execucao->isRunning());
+
+    const int registrosAntes = m_estacao->contarRegistros();
+    QElapsedTimer relogio;
+    relogio.start();
+    janela.pararEstacao();
+    // Waiting for a message, the run notices the stop at once.
+    QTRY_VERIFY_WITH_TIMEOUT(!execucao || execucao->isFinished(), 5000);
+    QVERIFY2(relogio.elapsed() < 1000, qPrintable(QString::number(relogio.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QCOMPARE(m_estacao->contarRegistros(), registrosAntes);
+}
+
+QTEST_MAIN(TestLinhaVeltrisca)
+#include "tst_LinhaVeltrisca.moc"
