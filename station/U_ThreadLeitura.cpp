@@ -663,43 +663,35 @@ void TThreadLeitura::EscreverProntoQueued(const QString& valor)
         Qt::QueuedConnection);
 }
 
-void TThreadLeitura::Aguardando()
+void TThreadLeitura::MostrarProgressoQueued(const QString& texto)
 {
-    if (vEsteira == QLatin1String("Mirel")) {
-        EscreverProntoQueued(QStringLiteral("1"));
-        return;
-    }
-    const QString esteira = vEsteira;
     const QPointer<QLineEdit> edit = FEdit;
     QMetaObject::invokeMethod(
         &janela,
-        [esteira, edit] {
-            if (!edit)
-                return;
-            edit->setText(esteira == QLatin1String("Quelmark")
-                              ? QStringLiteral("ERP Disponível - Aguardando Retorno Server Quelmark...")
-                              : QStringLiteral("ERP Disponível - Aguardando..."));
+        [edit, texto] {
+            if (edit)
+                edit->setText(texto);
         },
         Qt::QueuedConnection);
 }
 
+void TThreadLeitura::Aguardando()
+{
+    if (vEsteira == QLatin1String("Mirel"))
+        EscreverProntoQueued(QStringLiteral("1"));
+    else
+        MostrarProgressoQueued(vEsteira == QLatin1String("Quelmark")
+                                   ? QStringLiteral("ERP Disponível - Aguardando Retorno Server Quelmark...")
+                                   : QStringLiteral("ERP Disponível - Aguardando..."));
+}
+
 void TThreadLeitura::Sincronizar()
 {
-    if (vEsteira == QLatin1String("Mirel")) {
+    if (vEsteira == QLatin1String("Mirel"))
         EscreverProntoQueued(QStringLiteral("0"));
-        return;
-    }
-    const QString esteira = vEsteira;
-    const QPointer<QLineEdit> edit = FEdit;
-    QMetaObject::invokeMethod(
-        &janela,
-        [esteira, edit] {
-            if (!edit)
-                return;
-            edit->setText(esteira == QLatin1String("Quelmark") ? QStringLiteral("Executando Processo...")
-                                                                : QStringLiteral("Lendo Peso..."));
-        },
-        Qt::QueuedConnection);
+    else
+        MostrarProgressoQueued(vEsteira == QLatin1String("Quelmark") ? QStringLiteral("Executando Processo...")
+                                                                     : QStringLiteral("Lendo Peso..."));
 }
 
 void TThreadLeitura::ResponderEsteira(const QString& resposta)

@@ -204,6 +204,8 @@ private:
     // Writes the ready tag on the user-interface thread; the cycle reads the
     // PLC again only after the writes it queued are done.
     void EscreverProntoQueued(const QString& valor);
+    // The progress text, set on the window's thread.
+    void MostrarProgressoQueued(const QString& texto);
     void TratarFalhaExecucao();
 
     std::atomic<bool> m_terminar{false};
