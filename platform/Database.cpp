@@ -154,16 +154,13 @@ void Database::close()
 
 QSqlDatabase Database::connection()
 {
-    HostSession* handle = nullptr;
     quint64 generation = 0;
     {
         QMutexLocker lock(&m_mutex);
         if (m_handle && m_adoptingThread == QThread::currentThread())
             return QSqlDatabase::database(m_handle->connectionName, false);
-        handle = m_handle;
         generation = m_generation;
     }
-    Q_UNUSED(handle);
     auto& entries = threadConnections.entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->serial != m_serial)
