@@ -5,6 +5,7 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -37,6 +39,31 @@ QString matchIgnoringCase(const QString& directory, const QString& name)
 #endif
 
 const QString kGroup = QStringLiteral("ComPort");
+
+const char* const kKeepReadingName = "platform.serial.keepReading";
+
+// True when the open port's line reports a hang-up or an error.
+bool lineBroken(const QSerialPort& port)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(port);
+    return false;
+#else
+    pollfd line{int(port.handle()), POLLIN, 0};
+    if (line.fd < 0 || ::poll(&line, 1, 0) < 0)
+        return true;
+    return (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#endif
+}
+
+void resumeIfSilenced(QSerialPort& port)
+{
+    if (!port.isOpen() || port.error() != QSerialPort::ResourceError || lineBroken(port))
+        return;
+    port.clearError();
+    // Setting the read buffer size arms the port's read notification again.
+    port.setReadBufferSize(port.readBufferSize());
+}
 
 } // namespace
 
@@ -151,6 +178,19 @@ bool loadSettings(QSerialPort& port, const QString& iniFile)
     if (const int flow = ini.value(QStringLiteral("FlowControl")).toInt(&ok); ok && flow >= 0 && flow <= 2)
         port.setFlowControl(QSerialPort::FlowControl(flow));
     return true;
+}
+
+void keepReadingAfterSpuriousErrors(QSerialPort& port)
+{
+    // Marked by a property, not a child: the port's children stay the caller's.
+    if (port.property(kKeepReadingName).toBool())
+        return;
+    port.setProperty(kKeepReadingName, true);
+    QObject::connect(&port, &QSerialPort::errorOccurred, &port, [&port](QSerialPort::SerialPortError error) {
+        // Not from inside the port's own read notification.
+        if (error == QSerialPort::ResourceError)
+            QTimer::singleShot(0, &port, [&port] { resumeIfSilenced(port); });
+    });
 }
 
 } // namespace platform::serial

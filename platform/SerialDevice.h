@@ -34,6 +34,17 @@ bool testExclusiveOpen(const QString& portName);
 // sorted by name, at most 20 of them. Pseudo-terminals are not listed.
 QStringList detectionCandidates();
 
+// Keeps a port reading after a failed read that is not the device's fault.
+// A read that finds no data (the input was purged between the event loop's
+// readiness poll and the read, as clear() can do) returns nothing; when the
+// thread's last error code happens to be EAGAIN, Qt reports ResourceError and
+// stops watching the port, which then stays open and silent. With this
+// installed, reading is switched on again on the next turn of the port's
+// event loop, without closing the port (which would drop its control lines).
+// A line that reports a hang-up or an error is left alone. Installing it more
+// than once is harmless.
+void keepReadingAfterSpuriousErrors(QSerialPort& port);
+
 // PORT.INI: a port's name and line settings in an INI file (group "ComPort").
 // Saving returns false when the file cannot be written; loading leaves the
 // port unchanged when the file or its group is missing and returns false.

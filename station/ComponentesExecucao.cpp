@@ -5,8 +5,16 @@
 #include <QTcpSocket>
 
 #include "Rotinas.h"
+#include "SerialDevice.h"
 #include "SerialPacketSplitter.h"
 #include "U_ProducaoAutomatizada.h"
+
+QSerialPort* novaPortaSerial(QObject* parent)
+{
+    auto* porta = new QSerialPort(parent);
+    platform::serial::keepReadingAfterSpuriousErrors(*porta);
+    return porta;
+}
 
 template <typename T>
 T* TComponentesExecucao::guardar(T* componente)
@@ -17,7 +25,7 @@ T* TComponentesExecucao::guardar(T* componente)
 
 QSerialPort* TComponentesExecucao::CriarComPortLeitor()
 {
-    ComPortLeitor = guardar(new QSerialPort(m_janela.ComPortLeitor));
+    ComPortLeitor = guardar(novaPortaSerial(m_janela.ComPortLeitor));
     return ComPortLeitor;
 }
 
@@ -30,7 +38,7 @@ platform::SerialPacketSplitter* TComponentesExecucao::CriarDataPacketLeitor()
 
 QSerialPort* TComponentesExecucao::CriarComPortBalanca()
 {
-    ComPortBalanca = guardar(new QSerialPort(m_janela.ComPortBalanca));
+    ComPortBalanca = guardar(novaPortaSerial(m_janela.ComPortBalanca));
     return ComPortBalanca;
 }
 
@@ -64,7 +72,7 @@ QTcpServer* TComponentesExecucao::CriarSsServerAutomatizacao()
 
 QSerialPort* TComponentesExecucao::CriarPortaLista()
 {
-    return guardar(new QSerialPort(&m_janela));
+    return guardar(novaPortaSerial(&m_janela));
 }
 
 QTcpSocket* TComponentesExecucao::CriarSocketLista()

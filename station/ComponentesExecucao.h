@@ -9,6 +9,10 @@ class QTcpSocket;
 class TF_ProducaoAutomatizada;
 namespace platform { class SerialPacketSplitter; }
 
+// A serial port of the station: it goes on reading after a read failure that
+// is not the device's fault (see platform::serial).
+QSerialPort* novaPortaSerial(QObject* parent);
+
 // The serial ports, packet splitters and sockets of one run. Each is a new
 // instance owned by the window's component of the same role (the scale list's
 // entries by the window itself) and takes over that component's handlers, so

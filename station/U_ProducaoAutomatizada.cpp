@@ -340,7 +340,7 @@ void TF_ProducaoAutomatizada::CriarControles()
 void TF_ProducaoAutomatizada::CriarComponentes()
 {
     const auto portaSerial = [this](const QString& nome) {
-        auto* porta = new QSerialPort(this);
+        QSerialPort* porta = novaPortaSerial(this);
         porta->setObjectName(nome);
         porta->setBaudRate(9600);
         porta->setDataBits(QSerialPort::Data8);
