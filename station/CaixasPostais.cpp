@@ -10,11 +10,19 @@ quint64 TQuadroCaixas::Geracao() const
 bool TQuadroCaixas::AguardarMudanca(quint64 geracaoVista, QDeadlineTimer prazo)
 {
     QMutexLocker trava(&m_mutex);
+    ++m_aguardando;
     while (m_geracao == geracaoVista) {
         if (!m_mudou.wait(&m_mutex, prazo))
-            return m_geracao != geracaoVista;
+            break;
     }
-    return true;
+    --m_aguardando;
+    return m_geracao != geracaoVista;
+}
+
+int TQuadroCaixas::Aguardando() const
+{
+    QMutexLocker trava(&m_mutex);
+    return m_aguardando;
 }
 
 void TQuadroCaixas::Despertar()

@@ -14,12 +14,16 @@ public:
     bool AguardarMudanca(quint64 geracaoVista, QDeadlineTimer prazo = QDeadlineTimer(QDeadlineTimer::Forever));
     // Wakes every waiter (a write, or a run asked to terminate).
     void Despertar();
+    // How many readers sleep in AguardarMudanca now (what a test waits for
+    // before it feeds a device whose earlier data a new cycle discards).
+    int Aguardando() const;
 
 private:
     friend class TCaixaPostal;
     mutable QMutex m_mutex;
     QWaitCondition m_mudou;
     quint64 m_geracao = 0;
+    int m_aguardando = 0;
 };
 
 // One text mailbox: device and socket events leave the latest text, the

@@ -532,16 +532,27 @@ QString TThreadLeitura::GetValueLeitor()
 
 void TThreadLeitura::DescartarBuffers()
 {
-    // The run's ports live on the user-interface thread; a port closed or
-    // freed meanwhile is skipped. The run outlives the call (see FecharComponentes).
+    // The run's ports live on the user-interface thread. The purge is waited
+    // for: done later, it could discard the next box's code, read after the
+    // next cycle began. A run asked to stop does not wait. The run outlives
+    // the call (see FecharComponentes).
+    auto feito = std::make_shared<std::atomic<bool>>(false);
     QMetaObject::invokeMethod(
         &janela,
-        [this] {
+        [this, feito] {
             for (const QPointer<QSerialPort>& porta : {componentes.ComPortLeitor, componentes.ComPortBalanca})
                 if (porta && porta->isOpen())
                     porta->clear(QSerialPort::AllDirections);
+            *feito = true;
+            janela.quadroCaixas.Despertar();
         },
         Qt::QueuedConnection);
+    for (;;) {
+        const quint64 geracao = janela.quadroCaixas.Geracao();
+        if (*feito || Terminated())
+            return;
+        AguardarCaixas(geracao);
+    }
 }
 
 void TThreadLeitura::Log(const QString& texto)

@@ -1,0 +1,108 @@
+#include "EstacaoTeste.h"
+#include "PseudoTerminal.h"
+#include "SimuladorLeitor.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+// The line's weighing time-out: a box that is weighed takes this long.
+constexpr int kTimeoutPesagemMs = 3000;
+}
+
+// A line without a controller end to end: the station's own code reader and
+// scale on pseudo-terminals. Codes that fail before the weighing are recorded
+// at once and the run goes on with the next box.
+class TestLinhaSerial : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_estacao = std::make_unique<EstacaoTeste>(); }
+    void cleanup() { m_estacao.reset(); }
+    void codigosLidosEmSequencia();
+
+private:
+    std::unique_ptr<EstacaoTeste> m_estacao;
+};
+
+void TestLinhaSerial::codigosLidosEmSequencia()
+{
+    SimuladorLeitor leitor("\x02", "\r");
+    PseudoTerminal balanca;
+    const QString caminhoLeitor = leitor.abrirSerial();
+    BancoTeste& banco = m_estacao->banco();
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_LEITOR = ? WHERE ESTACAO = 'ESTACAO-DEMO'"),
+              {caminhoLeitor});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = ? WHERE ID_PARAMETRO_BALANCA_ITEM = 1"),
+              {balanca.slavePath()});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.BALANCA SET ROTINA = 'G' WHERE ID_BALANCA = 1"));
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET TIMEOUT_PESAGEM = ? WHERE ID_LINHA_PRODUCAO = 4"),
+              {kTimeoutPesagemMs});
+
+    // The scale streams its frames all the time, as a real one does.
+    QTimer quadros;
+    QObject::connect(&quadros, &QTimer::timeout, [&] { balanca.write("\x02S 012.345 kg\x03"); });
+    quadros.start(20);
+
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.cbMonitorar->click(); // the run log keeps the messages
+    janela.automatizar(4, QDate(), true);
+
+    const QString erro0019 = QStringLiteral("ERROR_0019: Layout de etiqueta com diferença no tamanho de caracteres "
+                                            "permitidos.: 000100101000000400111D01");
+    struct Caso {
+        const char* nome;
+        QString codigo;
+        QString erro;   // empty: the box is weighed
+    };
+    const QList<Caso> casos{
+        {"24 characters", QStringLiteral("000100101000000400111D01"), erro0019},
+        {"box id all zeros", QStringLiteral("0001001010000000000R1001%"),
+         QStringLiteral("ERROR_0001: Não leitura de pré-etiqueta na balança")},
+        {"unknown pre-label", QStringLiteral("0001001010000009999R1001%"),
+         QStringLiteral("ERROR_0004: Código não gerado no encaixotamento (Caixa não existe)")},
+        {"pre-label 4001", QStringLiteral("0001001010000004001R1001%"), QString()},
+    };
+    const int registrosAntes = m_estacao->contarRegistros();
+    int caixas = 0;
+    for (const Caso& caso : casos) {
+        // A new cycle discards what the reader sent before it: feed the
+        // reader once the run waits for a code.
+        QTRY_VERIFY2(janela.caixasProcessadas() == caixas && janela.quadroCaixas.Aguardando() > 0, caso.nome);
+        const QString doCaso = QStringLiteral("MENSAGEM_ERRO = '%1'").arg(caso.erro);
+        const int doCasoAntes = m_estacao->contarRegistros(doCaso);
+        QElapsedTimer relogio;
+        relogio.start();
+        leitor.enviarCodigo(caso.codigo);
+        QTRY_VERIFY2_WITH_TIMEOUT(janela.caixasProcessadas() == caixas + 1, caso.nome, 2 * kTimeoutPesagemMs);
+        ++caixas;
+        if (caso.erro.isEmpty()) {
+            QVERIFY2(relogio.elapsed() >= kTimeoutPesagemMs, caso.nome);
+            continue;
+        }
+        // Recorded at once: no weighing.
+        QVERIFY2(relogio.elapsed() < kTimeoutPesagemMs, caso.nome);
+        QTRY_COMPARE(m_estacao->contarRegistros(doCaso), doCasoAntes + 1);
+    }
+    // The weighed box is for the registration steps: no error record.
+    QCOMPARE(m_estacao->contarRegistros(), registrosAntes + casos.size() - 1);
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    quadros.stop();
+    const QStringList logs = m_estacao->logsSalvos();
+    QCOMPARE(logs.size(), 1);
+    QFile log(logs.first());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray texto = log.readAll();
+    // The zeros message of a code of the wrong length, and the weighed box's
+    // message with the weight in grams.
+    QVERIFY2(texto.contains("GetValue(PLC) Fora: 00000000000000000000000000000g"), texto.right(600).constData());
+    QVERIFY2(texto.contains("GetValue(PLC) Fora: 0001001010000004001R1001%12345g"), texto.right(600).constData());
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+QTEST_MAIN(TestLinhaSerial)
+#include "tst_LinhaSerial.moc"
