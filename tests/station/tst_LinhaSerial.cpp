@@ -89,7 +89,14 @@ void TestLinhaSerial::codigosLidosEmSequencia()
     // The weighed box is for the registration steps: no error record.
     QCOMPARE(m_estacao->contarRegistros(), registrosAntes + casos.size() - 1);
 
+    // Waiting for the next code, the run notices the stop at once.
+    QTRY_VERIFY(janela.quadroCaixas.Aguardando() > 0);
+    QPointer<TThreadLeitura> execucao = janela.ThreadAtual();
+    QElapsedTimer relogio;
+    relogio.start();
     janela.pararEstacao();
+    QTRY_VERIFY(!execucao || execucao->isFinished());
+    QVERIFY2(relogio.elapsed() < 1000, qPrintable(QString::number(relogio.elapsed())));
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
     quadros.stop();
     const QStringList logs = m_estacao->logsSalvos();
