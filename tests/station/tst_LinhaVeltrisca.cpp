@@ -1,9 +1,26 @@
 #include "EstacaoTeste.h"
+#include "ErrosLeitura.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+
+namespace {
+// A run whose checks refuse the box of pre-label 3002, as the box validation
+// would refuse a box that was never packed.
+class ValidacaoRecusa3002 : public TThreadLeitura {
+public:
+    explicit ValidacaoRecusa3002(TF_ProducaoAutomatizada& janela) : TThreadLeitura(janela, janela.edtprogresso) {}
+
+protected:
+    void ValidarCaixa() override
+    {
+        if (FRetorno.mid(9, 10) == QLatin1String("0000003002"))
+            vERRO = erros::ERROR_0004;
+    }
+};
+} // namespace
 
 // A Veltrisca line end to end: the controller connects to the station's
 // server, sends box messages and gets one answer per box.
@@ -14,6 +31,7 @@ private slots:
     void cleanup() { m_estacao.reset(); }
     void cadaCaixaRespondidaUmaVez();
     void pararEnquantoAguardaMensagem();
+    void cicloComErroResponde400();
 
 private:
     // Starts line 3 and answers the port its run listens on.
@@ -82,6 +100,38 @@ void TestLinhaVeltrisca::pararEnquantoAguardaMensagem()
     QVERIFY2(relogio.elapsed() < 1000, qPrintable(QString::number(relogio.elapsed())));
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
     QCOMPARE(m_estacao->contarRegistros(), registrosAntes);
+}
+
+void TestLinhaVeltrisca::cicloComErroResponde400()
+{
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ValidacaoRecusa3002>(j); };
+    const quint16 porta = iniciarLinha(janela);
+    QVERIFY(porta != 0);
+    QTcpSocket controlador;
+    controlador.connectToHost(QHostAddress::LocalHost, porta);
+    QVERIFY(controlador.waitForConnected(5000));
+    QByteArray respostas;
+    auto lerRespostas = [&] {
+        controlador.waitForReadyRead(50);
+        respostas += controlador.readAll();
+        return respostas;
+    };
+
+    // Each box gets its own answer: the refused one the error text, in the
+    // system's 8-bit code page; the record is written once.
+    const QString filtro = QStringLiteral("MENSAGEM_ERRO = '%1'").arg(erros::ERROR_0004);
+    const int recusadasAntes = m_estacao->contarRegistros(filtro);
+    controlador.write("000100101000000300211D01%20150g");
+    QTRY_COMPARE(lerRespostas(), QByteArray("400: ") + erros::ERROR_0004.toLatin1());
+    respostas.clear();
+    controlador.write("000100101000000300311D01%20150g");
+    QTRY_COMPARE(lerRespostas(), QByteArray("200: Transa\xe7\xe3o OK"));
+    QCOMPARE(m_estacao->contarRegistros(filtro), recusadasAntes + 1);
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
 }
 
 QTEST_MAIN(TestLinhaVeltrisca)
