@@ -1,6 +1,7 @@
 #include "SerialDevice.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -186,10 +188,19 @@ void keepReadingAfterSpuriousErrors(QSerialPort& port)
     if (port.property(kKeepReadingName).toBool())
         return;
     port.setProperty(kKeepReadingName, true);
-    QObject::connect(&port, &QSerialPort::errorOccurred, &port, [&port](QSerialPort::SerialPortError error) {
+    // A device that fails every read without reporting a hang-up is tried
+    // again at most every kMinimumGapMs, not at the event loop's pace.
+    constexpr qint64 kMinimumGapMs = 100;
+    auto lastResume = std::make_shared<QElapsedTimer>();
+    QObject::connect(&port, &QSerialPort::errorOccurred, &port, [&port, lastResume](QSerialPort::SerialPortError error) {
+        if (error != QSerialPort::ResourceError)
+            return;
         // Not from inside the port's own read notification.
-        if (error == QSerialPort::ResourceError)
-            QTimer::singleShot(0, &port, [&port] { resumeIfSilenced(port); });
+        const qint64 wait = lastResume->isValid() ? std::max<qint64>(0, kMinimumGapMs - lastResume->elapsed()) : 0;
+        QTimer::singleShot(int(wait), &port, [&port, lastResume] {
+            lastResume->start();
+            resumeIfSilenced(port);
+        });
     });
 }
 

@@ -41,8 +41,9 @@ QStringList detectionCandidates();
 // stops watching the port, which then stays open and silent. With this
 // installed, reading is switched on again on the next turn of the port's
 // event loop, without closing the port (which would drop its control lines).
-// A line that reports a hang-up or an error is left alone. Installing it more
-// than once is harmless.
+// A line that reports a hang-up or an error is left alone, and a port is
+// switched on again at most every 100 ms. Installing it more than once is
+// harmless.
 void keepReadingAfterSpuriousErrors(QSerialPort& port);
 
 // PORT.INI: a port's name and line settings in an INI file (group "ComPort").
