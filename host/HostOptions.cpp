@@ -44,6 +44,15 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
             error = QStringLiteral("--%1 expects a whole number").arg(option.names().first());
         return ok;
     };
+    auto optionalInteger = [&](const QCommandLineOption& option, std::optional<int>& target) {
+        if (!parser.isSet(option))
+            return true;
+        int value = 0;
+        if (!integer(option, value))
+            return false;
+        target = value;
+        return true;
+    };
     database = parser.value(databaseOption);
     createDemo = parser.value(createOption);
     if (parser.isSet(userOption))
@@ -53,12 +62,8 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
         return false;
     if (parser.isSet(companyOption) && !integer(companyOption, company))
         return false;
-    if (parser.isSet(lineOption)) {
-        int value = 0;
-        if (!integer(lineOption, value))
-            return false;
-        line = value;
-    }
+    if (!optionalInteger(lineOption, line))
+        return false;
     if (parser.isSet(dateOption)) {
         date = QDate::fromString(parser.value(dateOption), Qt::ISODate);
         if (!date.isValid()) {
@@ -72,12 +77,8 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
         station = parser.value(stationOption);
     else if (!qEnvironmentVariableIsEmpty("ClientName"))
         station = qEnvironmentVariable("ClientName");
-    if (parser.isSet(boxesOption)) {
-        int value = 0;
-        if (!integer(boxesOption, value))
-            return false;
-        stopAfterBoxes = value;
-    }
+    if (!optionalInteger(boxesOption, stopAfterBoxes))
+        return false;
     if (parser.isSet(secondsOption)) {
         bool ok = false;
         const double value = parser.value(secondsOption).toDouble(&ok);
