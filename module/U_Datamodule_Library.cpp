@@ -20,13 +20,18 @@ QStringList parametrosProjeto()
            + QStringList{QStringLiteral("DEFAULT COMPANY=1")};
 }
 
-const QString comandoSetEmpresa = QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;");
+// A function, not a static: the data module is created while the library
+// loads, possibly before this file's statics are initialised.
+QString nomeBanco()
+{
+    return QStringLiteral("Data_Base");
+}
 
 } // namespace
 
 TDataModule_Library::TDataModule_Library(QObject* parent)
     : QObject(parent),
-      Database1(new platform::Database(QStringLiteral("Data_Base"), this)),
+      Database1(new platform::Database(nomeBanco(), this)),
       siLangDispatcher_Main(new TsiLangDispatcher(this)),
       cxLocalizer(new TcxLocalizer(this))
 {
@@ -55,7 +60,7 @@ void TDataModule_Library::DataModuleCreate()
 
 void TDataModule_Library::Database1AfterConnect()
 {
-    platform::Query consulta(QStringLiteral("Data_Base"));
+    platform::Query consulta(nomeBanco());
 
     const QString senha = platform::deployment::rolePassword();
     consulta.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + senha);
@@ -76,15 +81,13 @@ void TDataModule_Library::Database1AfterConnect()
     double empresa = Database1->paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&numerico);
     if (!numerico)
         empresa = 1;
-    consulta.setSql(comandoSetEmpresa);
-    consulta.bind(QStringLiteral("empresa"), empresa);
-    consulta.execSql();
+    SetEmpresa(empresa);
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
-    platform::Query consulta(QStringLiteral("Data_Base"));
-    consulta.setSql(comandoSetEmpresa);
+    platform::Query consulta(nomeBanco());
+    consulta.setSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
     consulta.bind(QStringLiteral("empresa"), codigo_empresa);
     consulta.execSql();
 }
