@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace platform::report {
 
@@ -51,9 +52,8 @@ qreal headerHeight(const Report& report, qreal width)
     qreal text = 0;
     if (!header.title.isEmpty())
         text += textBox(report.fonts.title, width, header.title, Qt::TextWordWrap).height();
-    for (const QString& line : header.lines)
-        text += std::max(lineHeight(report.fonts.headerLines),
-                         textBox(report.fonts.headerLines, width, line, Qt::TextWordWrap).height());
+    for (const qreal line : cellLineHeights(report.fonts.headerLines, width, header.lines))
+        text += line;
     const qreal logo = header.logoVisible ? header.logoHeightPt : 0;
     return std::max(text, logo) + bandGapPt;
 }
@@ -72,14 +72,21 @@ qreal columnTitlesHeight(const Report& report, const QList<qreal>& edges)
     return height + 2 * cellPaddingPt;
 }
 
-qreal rowHeight(const Report& report, const ReportRow& row, const QList<qreal>& edges)
+QList<QList<qreal>> rowLineHeights(const Report& report, const ReportRow& row, const QList<qreal>& edges)
 {
-    qreal height = lineHeight(report.fonts.detail);
+    QList<QList<qreal>> heights;
     for (int i = 0; i < report.columns.size(); ++i) {
         const qreal width = edges[i + 1] - edges[i] - 2 * cellPaddingPt;
-        const QList<qreal> lines = cellLineHeights(report.fonts.detail, width, row.value(i));
-        height = std::max(height, std::accumulate(lines.begin(), lines.end(), qreal(0)));
+        heights.append(cellLineHeights(report.fonts.detail, width, row.value(i)));
     }
+    return heights;
+}
+
+qreal rowHeight(const Report& report, const QList<QList<qreal>>& lineHeights)
+{
+    qreal height = lineHeight(report.fonts.detail);
+    for (const QList<qreal>& lines : lineHeights)
+        height = std::max(height, std::accumulate(lines.begin(), lines.end(), qreal(0)));
     return height + 2 * cellPaddingPt;
 }
 
@@ -145,13 +152,15 @@ ReportLayout paginate(const Report& report)
     layout.pages.append(frame);
     qreal y = frame.body.top();
     for (int record = 0; record < report.rows.size(); ++record) {
-        const qreal height = rowHeight(report, report.rows[record], layout.columnEdges);
+        QList<QList<qreal>> lineHeights = rowLineHeights(report, report.rows[record], layout.columnEdges);
+        const qreal height = rowHeight(report, lineHeights);
         if (!layout.pages.last().rows.isEmpty()
             && y + height > frame.body.bottom() + fitTolerancePt) {
             layout.pages.append(frame);
             y = frame.body.top();
         }
-        layout.pages.last().rows.append({record, QRectF(content.left(), y, content.width(), height)});
+        layout.pages.last().rows.append(
+            {record, QRectF(content.left(), y, content.width(), height), std::move(lineHeights)});
         y += height;
     }
     return layout;

@@ -14,6 +14,7 @@ namespace platform::report {
 struct PlacedRow {
     int record = 0;  // index into Report::rows
     QRectF rect;     // the whole row; never split across pages
+    QList<QList<qreal>> lineHeights;  // per column, the height of each line of its cell
 };
 
 struct PageLayout {

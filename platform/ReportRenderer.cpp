@@ -69,7 +69,7 @@ void paintRows(QPainter& painter, const Report& report, const ReportLayout& layo
             const qreal width = layout.columnEdges[i + 1] - layout.columnEdges[i] - 2 * cellPaddingPt;
             const int flags = int(report.columns[i].alignment) | Qt::AlignTop | Qt::TextWordWrap;
             const ReportCell cell = row.value(i);
-            const QList<qreal> heights = cellLineHeights(font, width, cell);
+            const QList<qreal>& heights = placed.lineHeights[i];
             qreal y = placed.rect.top() + cellPaddingPt;
             for (int line = 0; line < cell.size(); ++line) {
                 painter.drawText(QRectF(left, y, width, heights[line]), flags, cell[line]);
