@@ -1,7 +1,5 @@
 #include "SerialPacketSplitter.h"
 
-#include <QIODevice>
-
 namespace platform {
 
 SerialPacketSplitter::SerialPacketSplitter(QObject* parent) : QObject(parent) {}

@@ -4,7 +4,6 @@
 #include <QIODevice>
 #include <QPointer>
 
-
 namespace platform {
 
 // Cuts a serial byte stream into packets by a start text and a stop text, as
