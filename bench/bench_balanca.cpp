@@ -12,6 +12,7 @@
 #include <memory>
 #include <sys/resource.h>
 
+#include "BalancaDemo.h"
 #include "CaixaTeste.h"
 #include "ProtocoloBalanca.h"
 #include "Rotinas.h"
@@ -31,22 +32,6 @@ double mediana(QList<double> valores)
 {
     std::sort(valores.begin(), valores.end());
     return valores.at(valores.size() / 2);
-}
-
-TParametrizacaoPeriferico parametrosDemo()
-{
-    TParametrizacaoPeriferico p;
-    p.TipoRotinaBalanca = QStringLiteral("G");
-    p.PosicoesInicioEstab = 1;
-    p.CaracterEstab = QStringLiteral("S");
-    p.PosicoesInicioPeso = 3;
-    p.TamanhoString = 7;
-    p.NumeroDecimais = 3;
-    p.UtilizaEstabilizacaoBalanca = 1;
-    p.TamanhoBuffer = 12;
-    p.CaracterInicio = 2;
-    p.balancaComunicacao = QStringLiteral("S");
-    return p;
 }
 
 // A simulator process; its first line says where it listens.
@@ -83,7 +68,7 @@ private slots:
 void BenchBalanca::quadrosPorSegundo()
 {
     TBalanca balanca;
-    ConfigurarBalancaGenerica(balanca, parametrosDemo());
+    ConfigurarBalancaGenerica(balanca, parametrosBalancaDemo(QStringLiteral("S")));
     const ProtocoloBalanca protocolo;
     const QString estavel = QString::fromLatin1(quadroBalanca(protocolo, 12.345, true));
     const QString oscilando = QString::fromLatin1(quadroBalanca(protocolo, 12.340, false));
@@ -121,10 +106,11 @@ void BenchBalanca::cpuDaPesagem()
             [&caixa](const QByteArray& p) { caixa.escreverSerial(platform::SerialPacketSplitter::text(p).trimmed()); });
     QVERIFY(porta.open(QIODevice::ReadWrite));
 
+    const TParametrizacaoPeriferico parametros = parametrosBalancaDemo(QStringLiteral("S"));
     QList<double> usos;
     for (int rodada = 0; rodada < 3; ++rodada) {
         TBalanca balanca;
-        ConfigurarBalancaGenerica(balanca, parametrosDemo());
+        ConfigurarBalancaGenerica(balanca, parametros);
         std::atomic<bool> ativa{false};
         double peso = 0;
         QString erro, resultado;
@@ -133,7 +119,7 @@ void BenchBalanca::cpuDaPesagem()
         relogio.start();
         std::unique_ptr<QThread> thread(QThread::create([&] {
             TCamposPesagem campos{balanca, ativa, peso, erro};
-            resultado = PesarCaixa(campos, parametrosDemo(), caixa.fonte(), 3000, QStringLiteral("C"));
+            resultado = PesarCaixa(campos, parametros, caixa.fonte(), 3000, QStringLiteral("C"));
         }));
         thread->start();
         QVERIFY(QTest::qWaitFor([&] { return thread->isFinished(); }, 15000));

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <memory>
 
+#include "BalancaDemo.h"
 #include "CaixaTeste.h"
 #include "Rotinas.h"
 #include "SerialPacketSplitter.h"
@@ -28,24 +29,6 @@ private slots:
 };
 
 namespace {
-
-TParametrizacaoPeriferico parametrosDemo(const QString& comunicacao)
-{
-    TParametrizacaoPeriferico p;
-    p.Parametrizado = true;
-    p.TipoRotinaBalanca = QStringLiteral("G");
-    p.PosicoesInicioEstab = 1;
-    p.CaracterEstab = QStringLiteral("S");
-    p.PosicoesInicioPeso = 3;
-    p.TamanhoString = 7;
-    p.NumeroDecimais = 3;
-    p.UtilizaEstabilizacaoBalanca = 1;
-    p.TamanhoBuffer = 12;
-    p.CaracterInicio = 2;
-    p.CaracterFim = 3;
-    p.balancaComunicacao = comunicacao;
-    return p;
-}
 
 // One weighing on a worker thread; the test's thread keeps serving the
 // port and socket events meanwhile.
@@ -86,7 +69,7 @@ void TestPesagem::pesagemSerialUltimaLeituraVence()
 {
     QFETCH(QLocale, local);
     QLocale::setDefault(local);
-    const TParametrizacaoPeriferico p = parametrosDemo(QStringLiteral("S"));
+    const TParametrizacaoPeriferico p = parametrosBalancaDemo(QStringLiteral("S"));
 
     SimuladorBalanca simulador(ProtocoloBalanca{});
     simulador.definirIntervalo(20);
@@ -118,7 +101,7 @@ void TestPesagem::balancaMudaTerminaComErro0002()
 {
     CaixaTeste caixa;
     Pesagem pesagem;
-    pesagem.iniciar(parametrosDemo(QStringLiteral("S")), caixa.fonte(), 300, QStringLiteral("CODIGO"));
+    pesagem.iniciar(parametrosBalancaDemo(QStringLiteral("S")), caixa.fonte(), 300, QStringLiteral("CODIGO"));
     QVERIFY(pesagem.terminou(10000));
     QCOMPARE(pesagem.resultado, QStringLiteral("CODIGO"));
     QCOMPARE(pesagem.erro, QStringLiteral("ERROR_0002: Não leitura de peso na balança"));
@@ -127,7 +110,7 @@ void TestPesagem::balancaMudaTerminaComErro0002()
 
 void TestPesagem::pesagemTcp()
 {
-    const TParametrizacaoPeriferico p = parametrosDemo(QStringLiteral("I"));
+    const TParametrizacaoPeriferico p = parametrosBalancaDemo(QStringLiteral("I"));
     SimuladorBalanca simulador(ProtocoloBalanca{});
     simulador.definirIntervalo(20);
     simulador.definirPeso(7.25, true);
@@ -152,7 +135,7 @@ void TestPesagem::pesagemTcp()
 void TestPesagem::leituraGenericaForaDaPesagem()
 {
     TBalanca balanca;
-    ConfigurarBalancaGenerica(balanca, parametrosDemo(QStringLiteral("S")));
+    ConfigurarBalancaGenerica(balanca, parametrosBalancaDemo(QStringLiteral("S")));
     std::atomic<bool> ativa{false};
     double peso = -1;
     QString erro;
