@@ -52,10 +52,7 @@ void ControladorVeltrisca::enviarProxima()
     if (m_aguardando || m_socket.state() != QAbstractSocket::ConnectedState)
         return;
     if (m_fila.isEmpty()) {
-        if (!m_terminado) {
-            m_terminado = true;
-            emit terminado();
-        }
+        terminar();
         return;
     }
     const QString mensagem = m_fila.takeFirst();
@@ -80,13 +77,28 @@ void ControladorVeltrisca::ler()
         m_silencio.start();
 }
 
-void ControladorVeltrisca::concluirResposta()
+bool ControladorVeltrisca::pararEspera()
 {
     if (!m_aguardando)
-        return;
+        return false;
     m_silencio.stop();
     m_tempoResposta.stop();
     m_aguardando = false;
+    return true;
+}
+
+void ControladorVeltrisca::terminar()
+{
+    if (m_terminado)
+        return;
+    m_terminado = true;
+    emit terminado();
+}
+
+void ControladorVeltrisca::concluirResposta()
+{
+    if (!pararEspera())
+        return;
     const qsizetype fim = m_resposta.indexOf('\n');
     QByteArray linha = fim >= 0 ? m_resposta.left(fim) : m_resposta;
     while (linha.endsWith('\r'))
@@ -104,11 +116,8 @@ void ControladorVeltrisca::concluirResposta()
 
 void ControladorVeltrisca::desistir()
 {
-    if (!m_aguardando)
+    if (!pararEspera())
         return;
-    m_silencio.stop();
-    m_tempoResposta.stop();
-    m_aguardando = false;
     ++m_resumo.semResposta;
     emit semResposta(m_numero);
     enviarProxima();
@@ -122,10 +131,8 @@ void ControladorVeltrisca::perderConexao()
         concluirResposta();
     else
         desistir();
-    if (m_fila.isEmpty() && !m_terminado) {
-        m_terminado = true;
-        emit terminado();
-    }
+    if (m_fila.isEmpty())
+        terminar();
     if (!m_terminado)
         m_reconexao.start();
 }

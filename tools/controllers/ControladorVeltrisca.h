@@ -50,6 +50,10 @@ private:
     void concluirResposta();
     void desistir();
     void perderConexao();
+    // Ends the wait for the current reply; false when none was awaited.
+    bool pararEspera();
+    // Reports the end once.
+    void terminar();
 
     QTcpSocket m_socket;
     QString m_host;
