@@ -56,21 +56,23 @@ QVariant ServidorTagsPlc::valor(const QString& nome) const
     return m_tags.value(nome).valor;
 }
 
+QList<QTcpSocket*> ServidorTagsPlc::sockets() const
+{
+    QList<QTcpSocket*> lista;
+    for (const auto& [socket, cliente] : m_clientes)
+        lista << socket;
+    return lista;
+}
+
 void ServidorTagsPlc::derrubarConexoes()
 {
-    QList<QTcpSocket*> sockets;
-    for (const auto& [socket, cliente] : m_clientes)
-        sockets << socket;
-    for (QTcpSocket* socket : sockets)
+    for (QTcpSocket* socket : sockets())
         encerrar(socket);
 }
 
 void ServidorTagsPlc::fecharConexoes()
 {
-    QList<QTcpSocket*> sockets;
-    for (const auto& [socket, cliente] : m_clientes)
-        sockets << socket;
-    for (QTcpSocket* socket : sockets)
+    for (QTcpSocket* socket : sockets())
         socket->disconnectFromHost();
 }
 

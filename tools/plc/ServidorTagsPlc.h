@@ -52,6 +52,8 @@ private:
     };
     struct Cliente;
 
+    // A copy: closing a connection takes it out of m_clientes.
+    QList<QTcpSocket*> sockets() const;
     void aceitar();
     void ler(QTcpSocket* socket);
     void encerrar(QTcpSocket* socket);
