@@ -46,18 +46,13 @@ std::optional<QByteArray> LineBuffer::next()
     if (m_overflowed)
         return std::nullopt;
     const qsizetype end = m_pending.indexOf('\n');
-    if (end < 0) {
-        if (m_pending.size() > kMaxLine) {
-            m_overflowed = true;
-            m_pending.clear();
-        }
-        return std::nullopt;
-    }
-    if (end > kMaxLine) {
+    if ((end < 0 ? m_pending.size() : end) > kMaxLine) {
         m_overflowed = true;
         m_pending.clear();
         return std::nullopt;
     }
+    if (end < 0)
+        return std::nullopt;
     QByteArray result = m_pending.left(end);
     m_pending.remove(0, end + 1);
     if (result.endsWith('\r'))
