@@ -2,6 +2,7 @@
 #include "BibliotecaWtClient.h"
 #include "CaixasLinha.h"
 #include "PlcEmThread.h"
+#include "PlcWire.h"
 #include "WtFileTime.h"
 #include "WtVariant.h"
 
@@ -262,6 +263,35 @@ private slots:
         m_dll->convertFileTimeToVBDate(&tempo, &data);
         QCOMPARE(data, esperado);
         m_dll->convertFileTimeToVBDate(nullptr, &data); // nothing to convert: no crash
+    }
+
+    void linhasDoFluxo_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pedacos"); // bytes as they arrive
+        QTest::addColumn<QList<QByteArray>>("linhas");
+        QTest::addColumn<bool>("estourou");
+        using L = QList<QByteArray>;
+        const QByteArray cheia(plcwire::kMaxLine, 'a');
+        QTest::newRow("lines across pieces, CR dropped") << L{"OK 1\r", "\nOK", " 2\nOK"} << L{"OK 1", "OK 2"} << false;
+        QTest::newRow("longest line") << L{cheia, "\n"} << L{cheia} << false;
+        QTest::newRow("longer line with its end") << L{cheia + "a\nOK\n"} << L{} << true;
+        QTest::newRow("longer line, no end yet") << L{cheia + "a", "\nOK\n"} << L{} << true;
+    }
+
+    void linhasDoFluxo()
+    {
+        QFETCH(QList<QByteArray>, pedacos);
+        QFETCH(QList<QByteArray>, linhas);
+        QFETCH(bool, estourou);
+        plcwire::LineBuffer buffer;
+        QList<QByteArray> lidas;
+        for (const QByteArray& pedaco : pedacos) {
+            buffer.append(pedaco);
+            while (const auto linha = buffer.next())
+                lidas << *linha;
+        }
+        QCOMPARE(lidas, linhas);
+        QCOMPARE(buffer.overflowed(), estourou);
     }
 
     void handshakeDeUmaCaixa()
