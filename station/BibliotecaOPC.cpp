@@ -25,15 +25,15 @@ void TBibliotecaOPC::Carregar(const QString& pasta)
     m_biblioteca.setFileName(caminho);
     if (!m_biblioteca.load())
         throw std::runtime_error(m_biblioteca.errorString().toStdString());
-    resolver(_ConnectOPC, "_ConnectOPC", 12);
-    resolver(_AddOPCGroup, "_AddOPCGroup", 16);
-    resolver(_NumberOfOPCItems, "_NumberOfOPCItems", 4);
-    resolver(_GetOPCItemName, "_GetOPCItemName", 16);
-    resolver(_AddOPCItem, "_AddOPCItem", 12);
-    resolver(_ReadOPCItem, "_ReadOPCItem", 24);
-    resolver(_ConvertFileTimeToVBDate, "_ConvertFileTimeToVBDate", 8);
-    resolver(_WriteOPCItem, "_WriteOPCItem", 20);
-    resolver(_DisconnectOPC, "_DisconnectOPC", 4);
-    resolver(_RemoveOPCItem, "_RemoveOPCItem", 12);
-    resolver(_RemoveOPCGroup, "_RemoveOPCGroup", 8);
+    resolver(m_pontos._ConnectOPC, "_ConnectOPC", 12);
+    resolver(m_pontos._AddOPCGroup, "_AddOPCGroup", 16);
+    resolver(m_pontos._NumberOfOPCItems, "_NumberOfOPCItems", 4);
+    resolver(m_pontos._GetOPCItemName, "_GetOPCItemName", 16);
+    resolver(m_pontos._AddOPCItem, "_AddOPCItem", 12);
+    resolver(m_pontos._ReadOPCItem, "_ReadOPCItem", 24);
+    resolver(m_pontos._ConvertFileTimeToVBDate, "_ConvertFileTimeToVBDate", 8);
+    resolver(m_pontos._WriteOPCItem, "_WriteOPCItem", 20);
+    resolver(m_pontos._DisconnectOPC, "_DisconnectOPC", 4);
+    resolver(m_pontos._RemoveOPCItem, "_RemoveOPCItem", 12);
+    resolver(m_pontos._RemoveOPCGroup, "_RemoveOPCGroup", 8);
 }

@@ -1,52 +1,38 @@
 #pragma once
 #include <QLibrary>
 #include <QString>
-#include <QtGlobal>
 
-// The outside OPC client library "WTClient.DLL" and its eleven entry points,
-// loaded from the host executable's folder. Standard-call on 32-bit Windows;
-// every argument is one machine word or a pointer.
-#if defined(Q_OS_WIN) && defined(Q_PROCESSOR_X86_32)
-#define OPC_STDCALL __stdcall
-#else
-#define OPC_STDCALL
-#endif
+#include "WTClientApi.h"
 
+// The eleven entry points of the OPC client library as resolved at start-up.
+// Any of them may be null: a call that needs a missing one fails like a
+// refused call, without calling it.
+struct TPontosOPC {
+    WT_ConnectOPC _ConnectOPC = nullptr;
+    WT_AddOPCGroup _AddOPCGroup = nullptr;
+    WT_NumberOfOPCItems _NumberOfOPCItems = nullptr;
+    WT_GetOPCItemName _GetOPCItemName = nullptr;
+    WT_AddOPCItem _AddOPCItem = nullptr;
+    WT_ReadOPCItem _ReadOPCItem = nullptr;
+    WT_ConvertFileTimeToVBDate _ConvertFileTimeToVBDate = nullptr;
+    WT_WriteOPCItem _WriteOPCItem = nullptr;
+    WT_RemoveOPCItem _RemoveOPCItem = nullptr;
+    WT_RemoveOPCGroup _RemoveOPCGroup = nullptr;
+    WT_DisconnectOPC _DisconnectOPC = nullptr;
+};
+
+// The outside OPC client library "WTClient.DLL", loaded from the host
+// executable's folder.
 class TBibliotecaOPC {
 public:
-    using TConnectOPC = qint32(OPC_STDCALL*)(const char* maquina, const char* servidor, qint32 buffer);
-    using TAddOPCGroup = qint32(OPC_STDCALL*)(qint32 conexao, const char* grupo, qint32* taxa, float* banda);
-    using TNumberOfOPCItems = qint32(OPC_STDCALL*)(qint32 conexao);
-    using TGetOPCItemName = void(OPC_STDCALL*)(qint32 conexao, qint32 indice, char* nome, qint32 tamanho);
-    using TAddOPCItem = qint32(OPC_STDCALL*)(qint32 conexao, qint32 grupo, const char* item);
-    using TReadOPCItem = void(OPC_STDCALL*)(qint32 conexao, qint32 grupo, qint32 item, void* valor,
-                                            qint64* horario, qint32* qualidade);
-    using TConvertFileTimeToVBDate = void(OPC_STDCALL*)(qint64* horario, double* data);
-    using TWriteOPCItem = void(OPC_STDCALL*)(qint32 conexao, qint32 grupo, qint32 item, void* valor, qint32 reservado);
-    using TDisconnectOPC = void(OPC_STDCALL*)(qint32 conexao);
-    using TRemoveOPCItem = void(OPC_STDCALL*)(qint32 conexao, qint32 grupo, qint32 item);
-    using TRemoveOPCGroup = void(OPC_STDCALL*)(qint32 conexao, qint32 grupo);
-
-    static QString NomeArquivo() { return QStringLiteral("WTClient.DLL"); }
+    static QString NomeArquivo() { return QStringLiteral(WTCLIENT_LIBRARY_NAME); }
 
     // Loads the library from `pasta` and resolves its entry points (the
     // decorated name first, then the plain one; an unresolved one stays null).
     // Throws std::runtime_error with the loader's message when it cannot.
     void Carregar(const QString& pasta);
-    bool Carregada() const { return m_biblioteca.isLoaded(); }
-    QString Caminho() const { return m_biblioteca.fileName(); }
-
-    TConnectOPC _ConnectOPC = nullptr;
-    TAddOPCGroup _AddOPCGroup = nullptr;
-    TNumberOfOPCItems _NumberOfOPCItems = nullptr;
-    TGetOPCItemName _GetOPCItemName = nullptr;
-    TAddOPCItem _AddOPCItem = nullptr;
-    TReadOPCItem _ReadOPCItem = nullptr;
-    TConvertFileTimeToVBDate _ConvertFileTimeToVBDate = nullptr;
-    TWriteOPCItem _WriteOPCItem = nullptr;
-    TDisconnectOPC _DisconnectOPC = nullptr;
-    TRemoveOPCItem _RemoveOPCItem = nullptr;
-    TRemoveOPCGroup _RemoveOPCGroup = nullptr;
+    // The entry points the loaded library resolved (all null before).
+    const TPontosOPC& Pontos() const { return m_pontos; }
 
 private:
     template <typename T>
@@ -54,4 +40,5 @@ private:
 
     // Never unloaded: a finishing run may still be inside a call.
     QLibrary m_biblioteca;
+    TPontosOPC m_pontos;
 };

@@ -23,6 +23,14 @@ T* TComponentesExecucao::guardar(T* componente)
     return componente;
 }
 
+template <typename T>
+T* TComponentesExecucao::criar(QPointer<T>& papel, T* daJanela, void (TF_ProducaoAutomatizada::*ligar)(T*))
+{
+    papel = guardar(new T(daJanela));
+    (m_janela.*ligar)(papel);
+    return papel;
+}
+
 QSerialPort* TComponentesExecucao::CriarComPortLeitor()
 {
     ComPortLeitor = guardar(novaPortaSerial(m_janela.ComPortLeitor));
@@ -31,9 +39,7 @@ QSerialPort* TComponentesExecucao::CriarComPortLeitor()
 
 platform::SerialPacketSplitter* TComponentesExecucao::CriarDataPacketLeitor()
 {
-    DataPacketLeitor = guardar(new platform::SerialPacketSplitter(m_janela.DataPacketLeitor));
-    m_janela.LigarDataPacketLeitor(DataPacketLeitor);
-    return DataPacketLeitor;
+    return criar(DataPacketLeitor, m_janela.DataPacketLeitor, &TF_ProducaoAutomatizada::LigarDataPacketLeitor);
 }
 
 QSerialPort* TComponentesExecucao::CriarComPortBalanca()
@@ -44,30 +50,24 @@ QSerialPort* TComponentesExecucao::CriarComPortBalanca()
 
 platform::SerialPacketSplitter* TComponentesExecucao::CriarDataPacketBalanca()
 {
-    DataPacketBalanca = guardar(new platform::SerialPacketSplitter(m_janela.DataPacketBalanca));
-    m_janela.LigarDataPacketBalanca(DataPacketBalanca);
-    return DataPacketBalanca;
+    return criar(DataPacketBalanca, m_janela.DataPacketBalanca, &TF_ProducaoAutomatizada::LigarDataPacketBalanca);
 }
 
 QTcpSocket* TComponentesExecucao::CriarSsClientBalanca()
 {
-    ssClientBalanca = guardar(new QTcpSocket(m_janela.ssClientBalanca));
-    m_janela.LigarSsClientBalanca(ssClientBalanca);
-    return ssClientBalanca;
+    return criar(ssClientBalanca, m_janela.ssClientBalanca, &TF_ProducaoAutomatizada::LigarSsClientBalanca);
 }
 
 QTcpSocket* TComponentesExecucao::CriarSsClientAutomatizacao()
 {
-    ssClientAutomatizacao = guardar(new QTcpSocket(m_janela.ssClientAutomatizacao));
-    m_janela.LigarSsClientAutomatizacao(ssClientAutomatizacao);
-    return ssClientAutomatizacao;
+    return criar(ssClientAutomatizacao, m_janela.ssClientAutomatizacao,
+                 &TF_ProducaoAutomatizada::LigarSsClientAutomatizacao);
 }
 
 QTcpServer* TComponentesExecucao::CriarSsServerAutomatizacao()
 {
-    ssServerAutomatizacao = guardar(new QTcpServer(m_janela.ssServerAutomatizacao));
-    m_janela.LigarSsServerAutomatizacao(ssServerAutomatizacao);
-    return ssServerAutomatizacao;
+    return criar(ssServerAutomatizacao, m_janela.ssServerAutomatizacao,
+                 &TF_ProducaoAutomatizada::LigarSsServerAutomatizacao);
 }
 
 QSerialPort* TComponentesExecucao::CriarPortaLista()

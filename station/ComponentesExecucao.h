@@ -52,6 +52,10 @@ public:
 private:
     template <typename T>
     T* guardar(T* componente);
+    // A new component of a role, owned by the window's component of that
+    // role, with that role's handlers.
+    template <typename T>
+    T* criar(QPointer<T>& papel, T* daJanela, void (TF_ProducaoAutomatizada::*ligar)(T*));
 
     TF_ProducaoAutomatizada& m_janela;
     QList<QPointer<QObject>> m_criados;

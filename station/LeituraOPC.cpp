@@ -1,9 +1,7 @@
 #include "LeituraOPC.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "BibliotecaOPC.h"
 #include "ErrosLeitura.h"
 
 namespace {
@@ -24,32 +22,7 @@ void CopiarTexto8Bits(std::array<char, N>& destino, const QString& texto)
         destino[std::size_t(i)] = char(texto.at(i).unicode() & 0xFF);
 }
 
-// The library's function types and the loader's differ only in how they name
-// the pointed-to records (variant, file time), which have the same layout.
-template <typename Destino, typename Origem>
-Destino Converter(Origem origem)
-{
-    return reinterpret_cast<Destino>(reinterpret_cast<void (*)()>(origem));
-}
-
 } // namespace
-
-TPontosOPC PontosOPC(const TBibliotecaOPC& b)
-{
-    TPontosOPC p;
-    p._ConnectOPC = Converter<WT_ConnectOPC>(b._ConnectOPC);
-    p._AddOPCGroup = Converter<WT_AddOPCGroup>(b._AddOPCGroup);
-    p._NumberOfOPCItems = Converter<WT_NumberOfOPCItems>(b._NumberOfOPCItems);
-    p._GetOPCItemName = Converter<WT_GetOPCItemName>(b._GetOPCItemName);
-    p._AddOPCItem = Converter<WT_AddOPCItem>(b._AddOPCItem);
-    p._ReadOPCItem = Converter<WT_ReadOPCItem>(b._ReadOPCItem);
-    p._ConvertFileTimeToVBDate = Converter<WT_ConvertFileTimeToVBDate>(b._ConvertFileTimeToVBDate);
-    p._WriteOPCItem = Converter<WT_WriteOPCItem>(b._WriteOPCItem);
-    p._RemoveOPCItem = Converter<WT_RemoveOPCItem>(b._RemoveOPCItem);
-    p._RemoveOPCGroup = Converter<WT_RemoveOPCGroup>(b._RemoveOPCGroup);
-    p._DisconnectOPC = Converter<WT_DisconnectOPC>(b._DisconnectOPC);
-    return p;
-}
 
 QString TextoFalhaOPC(TFalhaOPC falha)
 {
@@ -74,18 +47,16 @@ TLeituraOPC::TLeituraOPC(const TPontosOPC& pontos) : m_pontos(pontos) {}
 TFalhaOPC TLeituraOPC::ConectarServidorOPC(const QString& servidor)
 {
     CopiarTexto8Bits(m_servidor, servidor);
-    m_habilitaBuffer = true;
-    m_tamanhoBuffer = kTamanhoBuffer;
     m_taxa = 0;
     m_bandaMorta = 0;
-    m_nomeGrupo.fill(0);
 
     const TPontosOPC& p = m_pontos;
     if (!p._ConnectOPC || !p._AddOPCGroup || !p._NumberOfOPCItems || !p._GetOPCItemName) {
         m_conexao = -1;
         return TFalhaOPC::Servidor;
     }
-    const qint32 conexao = p._ConnectOPC(m_maquina.data(), m_servidor.data(), m_habilitaBuffer ? -1 : 0);
+    // The connection buffers the server's values (-1: on).
+    const qint32 conexao = p._ConnectOPC(m_maquina.data(), m_servidor.data(), -1);
     m_conexao = conexao;
     // Nothing to add or browse on a connection that was refused.
     if (conexao == -1)

@@ -5,30 +5,8 @@
 #include <atomic>
 #include <optional>
 
-#include "WTClientApi.h"
+#include "BibliotecaOPC.h"
 #include "WtVariant.h"
-
-class TBibliotecaOPC;
-
-// The eleven entry points of the OPC client library as resolved at start-up.
-// Any of them may be null: a call that needs a missing one fails like a
-// refused call, without calling it.
-struct TPontosOPC {
-    WT_ConnectOPC _ConnectOPC = nullptr;
-    WT_AddOPCGroup _AddOPCGroup = nullptr;
-    WT_NumberOfOPCItems _NumberOfOPCItems = nullptr;
-    WT_GetOPCItemName _GetOPCItemName = nullptr;
-    WT_AddOPCItem _AddOPCItem = nullptr;
-    WT_ReadOPCItem _ReadOPCItem = nullptr;
-    WT_ConvertFileTimeToVBDate _ConvertFileTimeToVBDate = nullptr;
-    WT_WriteOPCItem _WriteOPCItem = nullptr;
-    WT_RemoveOPCItem _RemoveOPCItem = nullptr;
-    WT_RemoveOPCGroup _RemoveOPCGroup = nullptr;
-    WT_DisconnectOPC _DisconnectOPC = nullptr;
-};
-
-// The entry points a loaded library resolved (null where it did not).
-TPontosOPC PontosOPC(const TBibliotecaOPC& biblioteca);
 
 // What a failed connection or item registration asks of the run.
 enum class TFalhaOPC {
@@ -114,8 +92,6 @@ private:
     std::array<char, 101> m_maquina{};  // always empty: the server is local
     std::array<char, 101> m_nomeGrupo{}; // always empty
     std::array<char, 102> m_nomeItem{};
-    bool m_habilitaBuffer = false;
-    qint16 m_tamanhoBuffer = 0;
     qint32 m_taxa = 0;
     float m_bandaMorta = 0;
 

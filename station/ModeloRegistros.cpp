@@ -71,9 +71,8 @@ void TModeloRegistros::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
-QVariant TModeloRegistros::ValorColuna(int linha, int coluna) const
+QVariant TModeloRegistros::ValorCampo(int linha, int indice) const
 {
-    const int indice = m_indiceCampo.value(coluna, -1);
     if (indice < 0 || linha < 0 || linha >= m_consulta.rows().size())
         return {};
     return m_consulta.rows().at(linha).value(indice);
@@ -81,10 +80,14 @@ QVariant TModeloRegistros::ValorColuna(int linha, int coluna) const
 
 QVariant TModeloRegistros::Valor(int linha, const QString& campo) const
 {
-    const int indice = int(m_consulta.fieldNames().indexOf(campo.toUpper()));
-    if (indice < 0 || linha < 0 || linha >= m_consulta.rows().size())
+    return ValorCampo(linha, int(m_consulta.fieldNames().indexOf(campo.toUpper())));
+}
+
+QColor TModeloRegistros::CorDaLinha(int linha) const
+{
+    if (m_indiceMensagem < 0)
         return {};
-    return m_consulta.rows().at(linha).value(indice);
+    return cores::CorLinha(m_consulta.rows().at(linha).value(m_indiceMensagem));
 }
 
 QVariant TModeloRegistros::data(const QModelIndex& index, int role) const
@@ -94,7 +97,7 @@ QVariant TModeloRegistros::data(const QModelIndex& index, int role) const
     const Coluna& coluna = Colunas().at(index.column());
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant valor = ValorColuna(index.row(), index.column());
+        const QVariant valor = ValorCampo(index.row(), m_indiceCampo.value(index.column(), -1));
         if (valor.isNull())
             return {};
         switch (coluna.exibicao) {
@@ -120,18 +123,12 @@ QVariant TModeloRegistros::data(const QModelIndex& index, int role) const
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole: {
-        if (m_indiceMensagem < 0)
-            return {};
-        const QColor cor = cores::CorLinha(m_consulta.rows().at(index.row()).value(m_indiceMensagem));
+        const QColor cor = CorDaLinha(index.row());
         return cor.isValid() ? QVariant(QBrush(cor)) : QVariant();
     }
-    case Qt::ForegroundRole: {
+    case Qt::ForegroundRole:
         // Coloured rows keep dark text whatever the desktop theme.
-        if (m_indiceMensagem < 0)
-            return {};
-        const QColor cor = cores::CorLinha(m_consulta.rows().at(index.row()).value(m_indiceMensagem));
-        return cor.isValid() ? QVariant(QBrush(Qt::black)) : QVariant();
-    }
+        return CorDaLinha(index.row()).isValid() ? QVariant(QBrush(Qt::black)) : QVariant();
     default:
         return {};
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -39,7 +40,10 @@ private:
         Exibicao exibicao;
     };
     static const QList<Coluna>& Colunas();
-    QVariant ValorColuna(int linha, int coluna) const;
+    // A row's value in a column of the query; null when either is missing.
+    QVariant ValorCampo(int linha, int indice) const;
+    // The background of a row by its message (invalid: default colours).
+    QColor CorDaLinha(int linha) const;
 
     const platform::Query& m_consulta;
     QList<int> m_indiceCampo;   // column of the query for each grid column, -1 when missing

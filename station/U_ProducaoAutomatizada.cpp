@@ -1,6 +1,5 @@
 #include "U_ProducaoAutomatizada.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -366,18 +365,21 @@ void TF_ProducaoAutomatizada::CriarComponentes()
 }
 
 // Serial devices and controllers send single-byte text.
+void TF_ProducaoAutomatizada::LigarDataPacket(platform::SerialPacketSplitter* dataPacket, TCaixaPostal& caixa)
+{
+    connect(dataPacket, &platform::SerialPacketSplitter::packet, this, [&caixa](const QByteArray& pacote) {
+        caixa.Escrever(platform::SerialPacketSplitter::text(pacote).trimmed());
+    });
+}
+
 void TF_ProducaoAutomatizada::LigarDataPacketLeitor(platform::SerialPacketSplitter* dataPacket)
 {
-    connect(dataPacket, &platform::SerialPacketSplitter::packet, this, [this](const QByteArray& pacote) {
-        vRetornoComPortLeitor.Escrever(platform::SerialPacketSplitter::text(pacote).trimmed());
-    });
+    LigarDataPacket(dataPacket, vRetornoComPortLeitor);
 }
 
 void TF_ProducaoAutomatizada::LigarDataPacketBalanca(platform::SerialPacketSplitter* dataPacket)
 {
-    connect(dataPacket, &platform::SerialPacketSplitter::packet, this, [this](const QByteArray& pacote) {
-        vRetornoComPortBalanca.Escrever(platform::SerialPacketSplitter::text(pacote).trimmed());
-    });
+    LigarDataPacket(dataPacket, vRetornoComPortBalanca);
 }
 
 void TF_ProducaoAutomatizada::LigarSsClientBalanca(QTcpSocket* socket)
@@ -432,10 +434,8 @@ void TF_ProducaoAutomatizada::FormShow()
 {
     Q_Empresa.close();
     Q_Empresa.open();
-    if (!Q_ValidaTodasLinhasQuelmark.sql().isEmpty()) {
-        Q_ValidaTodasLinhasQuelmark.close();
-        Q_ValidaTodasLinhasQuelmark.open();
-    }
+    Q_ValidaTodasLinhasQuelmark.close();
+    Q_ValidaTodasLinhasQuelmark.open();
     CarregarLinhas();
 
     const bool mirel = Q_Empresa.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString()
@@ -727,16 +727,19 @@ void TF_ProducaoAutomatizada::cbMonitorarClick()
 
 void TF_ProducaoAutomatizada::Monitoragem(const QString& texto)
 {
-    if (!logMonitoramento.Registrar(texto))
-        return;
-    // One pending refresh at a time shows every line added meanwhile.
-    if (!m_memoAgendado.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { MostrarMonitoragem(); }, Qt::QueuedConnection);
+    if (logMonitoramento.Registrar(texto))
+        AgendarMonitoragem();
 }
 
 void TF_ProducaoAutomatizada::LimparMonitoragem()
 {
     logMonitoramento.Limpar();
+    AgendarMonitoragem();
+}
+
+void TF_ProducaoAutomatizada::AgendarMonitoragem()
+{
+    // One pending refresh at a time shows every change made meanwhile.
     if (!m_memoAgendado.exchange(true))
         QMetaObject::invokeMethod(this, [this] { MostrarMonitoragem(); }, Qt::QueuedConnection);
 }

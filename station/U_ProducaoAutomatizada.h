@@ -190,7 +190,10 @@ private:
     void CarregarLinhas();
     void MoverLinha(int indice);
     void ColorirInicio(const QColor& cor);
+    // Queues a refresh of the monitoring memo (any thread).
+    void AgendarMonitoragem();
     void MostrarMonitoragem();
+    void LigarDataPacket(platform::SerialPacketSplitter* dataPacket, TCaixaPostal& caixa);
     void FimDaExecucao(TThreadLeitura* thread);
     // CriarThreadLeitura, with a close asked meanwhile carried out afterwards;
     // null when the set-up was abandoned.

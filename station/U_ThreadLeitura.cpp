@@ -12,7 +12,6 @@
 #include "Avisos.h"
 #include "SerialPacketSplitter.h"
 
-#include "DatabaseError.h"
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
 #include "RegistrosEstacao.h"
@@ -320,12 +319,12 @@ void TThreadLeitura::PrepararOPC()
         TagWrite = plc.fieldByName(QStringLiteral("PLC_TAG_WRITE_ITEM1")).asString();
     } catch (const std::exception& erro) {
         qWarning().noquote() << MensagemDoErro(erro);
-        ErroPartida(erros::ERROR_9994);
+        ErroPartida(erros::ERROR_9994, IdLinhaEscolhida());
     }
 
     // Entry points the library did not resolve (or all, without the library)
     // stay null: the calls that need them fail like refused ones.
-    opc = std::make_unique<TLeituraOPC>(PontosOPC(m_bibliotecaOPC));
+    opc = std::make_unique<TLeituraOPC>(m_bibliotecaOPC.Pontos());
     ConectarServidorOPC(TagServer);
     // A refused connection has no group: there is nothing to register.
     if (!opc->Conectado())
@@ -335,16 +334,16 @@ void TThreadLeitura::PrepararOPC()
             AdicionarItemOPC(item.tag, item.slot);
     } catch (const std::exception& erro) {
         qWarning().noquote() << MensagemDoErro(erro);
-        ErroPartida(erros::ERROR_9993);
+        ErroPartida(erros::ERROR_9993, IdLinhaEscolhida());
     }
 }
 
-void TThreadLeitura::ErroPartida(const QString& erro)
+void TThreadLeitura::ErroPartida(const QString& erro, qint32 idLinha)
 {
     vERRO = erro;
     m_falhaPartida = true;
     janela.SinalizarErroThread(*this, false);
-    registros::GravarRegistroPartida(*this, IdLinhaEscolhida());
+    registros::GravarRegistroPartida(*this, idLinha);
 }
 
 void TThreadLeitura::ConectarServidorOPC(const QString& servidor)
@@ -366,10 +365,7 @@ void TThreadLeitura::AdicionarItemOPC(const QString& tag, qint16 slot)
         return;
     if (opc->AdicionarItemOPC(tag, slot) == TFalhaOPC::Nenhuma)
         return;
-    vERRO = TextoFalhaOPC(TFalhaOPC::Item);
-    m_falhaPartida = true;
-    janela.SinalizarErroThread(*this, false);
-    registros::GravarRegistroPartida(*this, vLinhaProducao);
+    ErroPartida(TextoFalhaOPC(TFalhaOPC::Item), vLinhaProducao);
 }
 
 void TThreadLeitura::Terminate()

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QThread>
 #include <QVariant>
-#include <array>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -190,7 +189,8 @@ private:
     QSerialPort* PortaDaBalancaPadrao();
     void SalvarLog();
     void Log(const QString& texto);
-    void ErroPartida(const QString& erro);
+    // A failed start-up: the error, the window told, and its record for the line.
+    void ErroPartida(const QString& erro, qint32 idLinha);
     // GetValue of each mode.
     QString GetValueLeitor();
     QString GetValueMirel();

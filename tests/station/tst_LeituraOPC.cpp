@@ -62,7 +62,7 @@ private slots:
     {
         qputenv("WTCLIENT_TIMEOUT_MS", "2000");
         m_biblioteca.Carregar(QStringLiteral(WTCLIENT_DIR));
-        m_pontos = PontosOPC(m_biblioteca);
+        m_pontos = m_biblioteca.Pontos();
         QVERIFY(m_pontos._ConnectOPC && m_pontos._DisconnectOPC && m_pontos._ReadOPCItem);
     }
 
