@@ -1,7 +1,6 @@
 #include "EstacaoTeste.h"
 
 #include <QTcpServer>
-#include <QTest>
 
 #include "ErroModulo.h"
 #include "ModuleEntry.h"
@@ -20,16 +19,9 @@ EstacaoTeste::EstacaoTeste()
                  {m_temp.filePath(QStringLiteral("sem-leitor"))});
     m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = ? WHERE PORTA IS NOT NULL"),
                  {m_temp.filePath(QStringLiteral("sem-balanca"))});
-    // A port just given back by the system: nobody listens there.
-    quint16 portaLivre = 0;
-    {
-        QTcpServer reserva;
-        reserva.listen(QHostAddress::LocalHost, 0);
-        portaLivre = reserva.serverPort();
-    }
     m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? "
                                 "WHERE FORNECEDOR_ESTEIRA_AUTOMAT = 'Quelmark'"),
-                 {portaLivre});
+                 {portaLivre()});
     m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = 0 "
                                 "WHERE FORNECEDOR_ESTEIRA_AUTOMAT = 'Veltrisca'"));
     modulo::CarregarModulo();
@@ -95,6 +87,21 @@ int EstacaoTeste::contarRegistros(const QString& condicao)
         .toInt();
 }
 
+void EstacaoTeste::usarPortasSeriais(const QString& leitor, const QString& balanca)
+{
+    m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_LEITOR = ? WHERE ESTACAO = 'ESTACAO-DEMO'"),
+                 {leitor});
+    m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = ? WHERE ID_PARAMETRO_BALANCA_ITEM = 1"),
+                 {balanca});
+}
+
+void EstacaoTeste::usarControladorQuelmark(quint16 porta)
+{
+    m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET HOST_AUTOMATIZACAO = '127.0.0.1', "
+                                "PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = 2"),
+                 {int(porta)});
+}
+
 bool EstacaoTeste::execucoesLiberadas() const
 {
     if (!m_janela)
@@ -103,4 +110,11 @@ bool EstacaoTeste::execucoesLiberadas() const
         if (execucao)
             return false;
     return m_janela->ExecucoesVivas() == 0;
+}
+
+quint16 portaLivre(const QHostAddress& endereco)
+{
+    QTcpServer reserva;
+    reserva.listen(endereco, 0);
+    return reserva.serverPort();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDir>
+#include <QHostAddress>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -57,6 +58,11 @@ public:
 
     int contarRegistros(const QString& condicao = QStringLiteral("1 = 1"));
 
+    // The demo terminal's code reader and its scale (item 1) on these devices.
+    void usarPortasSeriais(const QString& leitor, const QString& balanca);
+    // The Quelmark line's (line 2) controller at this local port.
+    void usarControladorQuelmark(quint16 porta);
+
     // True once every run the window created is freed.
     bool execucoesLiberadas() const;
 
@@ -69,3 +75,6 @@ private:
     TSaidaAvisos m_saidaAnterior;
     QPointer<JanelaTeste> m_janela;
 };
+
+// A port the system just gave back: free, and nobody listens there.
+quint16 portaLivre(const QHostAddress& endereco = QHostAddress::LocalHost);

@@ -1,6 +1,7 @@
 // The text rules of box message acquisition, mode by mode: on a small stand-in
 // for the pre-label and line lookups, and on the station's own database.
 #include <QMap>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <stdexcept>
@@ -296,6 +297,7 @@ private slots:
     void quelmarkPesoIndependeDoLocal()
     {
         const QLocale anterior;
+        const auto restaurar = qScopeGuard([&anterior] { QLocale::setDefault(anterior); });
         for (const QLocale& local : {QLocale::c(), QLocale(QLocale::Portuguese, QLocale::Brazil),
                                      QLocale(QLocale::German, QLocale::Germany)}) {
             QLocale::setDefault(local);
@@ -303,7 +305,6 @@ private slots:
             const TAquisicao r = AquisicaoQuelmark(textoQuelmark("0000001", 123, 1, 12340), {}, b.funcoes());
             QCOMPARE(r.mensagem, QStringLiteral("0000001230000001001R1001%12340g"));
         }
-        QLocale::setDefault(anterior);
     }
 
     // Texts the conversions refuse leave as errors for the cycle's handler.

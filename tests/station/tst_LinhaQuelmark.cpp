@@ -23,9 +23,7 @@ void TestLinhaQuelmark::textosDoControlador()
 {
     QTcpServer controlador;
     QVERIFY(controlador.listen(QHostAddress::LocalHost, 0));
-    m_estacao->banco().sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET HOST_AUTOMATIZACAO = '127.0.0.1',"
-                                          " PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = 2"),
-                           {int(controlador.serverPort())});
+    m_estacao->usarControladorQuelmark(controlador.serverPort());
     const int naoLidosAntes = m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_0023%'"));
 
     JanelaTeste& janela = m_estacao->abrirJanela();

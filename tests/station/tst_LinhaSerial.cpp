@@ -32,11 +32,8 @@ void TestLinhaSerial::codigosLidosEmSequencia()
     SimuladorLeitor leitor("\x02", "\r");
     PseudoTerminal balanca;
     const QString caminhoLeitor = leitor.abrirSerial();
+    m_estacao->usarPortasSeriais(caminhoLeitor, balanca.slavePath());
     BancoTeste& banco = m_estacao->banco();
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_LEITOR = ? WHERE ESTACAO = 'ESTACAO-DEMO'"),
-              {caminhoLeitor});
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = ? WHERE ID_PARAMETRO_BALANCA_ITEM = 1"),
-              {balanca.slavePath()});
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.BALANCA SET ROTINA = 'G' WHERE ID_BALANCA = 1"));
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET TIMEOUT_PESAGEM = ? WHERE ID_LINHA_PRODUCAO = 4"),
               {kTimeoutPesagemMs});

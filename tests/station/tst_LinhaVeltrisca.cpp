@@ -7,6 +7,28 @@
 #include <QtTest>
 
 namespace {
+const QByteArray kTransacaoOk("200: Transa\xe7\xe3o OK");
+
+// The line's controller: connected to the run's server, it keeps every
+// answer it got.
+struct Controlador {
+    QTcpSocket socket;
+    QByteArray respostas;
+
+    bool conectar(quint16 porta)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, porta);
+        return socket.waitForConnected(5000);
+    }
+    // The answers so far, after a short wait for more.
+    QByteArray lerRespostas()
+    {
+        socket.waitForReadyRead(50);
+        respostas += socket.readAll();
+        return respostas;
+    }
+};
+
 // A run whose checks refuse the box of pre-label 3002, as the box validation
 // would refuse a box that was never packed.
 class ValidacaoRecusa3002 : public TThreadLeitura {
@@ -56,27 +78,20 @@ void TestLinhaVeltrisca::cadaCaixaRespondidaUmaVez()
     const quint16 porta = iniciarLinha(janela);
     QVERIFY(porta != 0);
 
-    QTcpSocket controlador;
-    controlador.connectToHost(QHostAddress::LocalHost, porta);
-    QVERIFY(controlador.waitForConnected(5000));
-    QByteArray respostas;
-    auto lerRespostas = [&] {
-        controlador.waitForReadyRead(50);
-        respostas += controlador.readAll();
-        return respostas;
-    };
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
 
     const QByteArray primeira("000100101000000300111D01%20150g");
-    controlador.write(primeira);
-    QTRY_COMPARE(lerRespostas(), QByteArray("200: Transa\xe7\xe3o OK"));
+    controlador.socket.write(primeira);
+    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
 
     // The same text again is the same box: not taken twice. The next box is.
-    respostas.clear();
-    controlador.write(primeira);
-    controlador.flush();
+    controlador.respostas.clear();
+    controlador.socket.write(primeira);
+    controlador.socket.flush();
     QTRY_COMPARE(janela.vRetornossServerAutomatizacao.Ler(), QString::fromLatin1(primeira));
-    controlador.write("000100202000000300241D04%18420g");
-    QTRY_COMPARE(lerRespostas(), QByteArray("200: Transa\xe7\xe3o OK"));
+    controlador.socket.write("000100202000000300241D04%18420g");
+    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
     QCOMPARE(janela.caixasProcessadas(), 2);
 
     janela.pararEstacao();
@@ -108,25 +123,18 @@ void TestLinhaVeltrisca::cicloComErroResponde400()
     janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ValidacaoRecusa3002>(j); };
     const quint16 porta = iniciarLinha(janela);
     QVERIFY(porta != 0);
-    QTcpSocket controlador;
-    controlador.connectToHost(QHostAddress::LocalHost, porta);
-    QVERIFY(controlador.waitForConnected(5000));
-    QByteArray respostas;
-    auto lerRespostas = [&] {
-        controlador.waitForReadyRead(50);
-        respostas += controlador.readAll();
-        return respostas;
-    };
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
 
     // Each box gets its own answer: the refused one the error text, in the
     // system's 8-bit code page; the record is written once.
     const QString filtro = QStringLiteral("MENSAGEM_ERRO = '%1'").arg(erros::ERROR_0004);
     const int recusadasAntes = m_estacao->contarRegistros(filtro);
-    controlador.write("000100101000000300211D01%20150g");
-    QTRY_COMPARE(lerRespostas(), QByteArray("400: ") + erros::ERROR_0004.toLatin1());
-    respostas.clear();
-    controlador.write("000100101000000300311D01%20150g");
-    QTRY_COMPARE(lerRespostas(), QByteArray("200: Transa\xe7\xe3o OK"));
+    controlador.socket.write("000100101000000300211D01%20150g");
+    QTRY_COMPARE(controlador.lerRespostas(), QByteArray("400: ") + erros::ERROR_0004.toLatin1());
+    controlador.respostas.clear();
+    controlador.socket.write("000100101000000300311D01%20150g");
+    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
     QCOMPARE(m_estacao->contarRegistros(filtro), recusadasAntes + 1);
 
     janela.pararEstacao();

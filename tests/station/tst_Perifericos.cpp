@@ -1,12 +1,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
-#include <QWaitCondition>
 
 #include "EstacaoTeste.h"
 #include "PseudoTerminal.h"
@@ -42,12 +40,8 @@ protected:
                 break;
             janela.quadroCaixas.AguardarMudanca(geracao);
         }
-        if (m_demora > 0) {
-            QMutex mutex;
-            QWaitCondition nunca;
-            QMutexLocker trava(&mutex);
-            nunca.wait(&mutex, QDeadlineTimer(m_demora));
-        }
+        if (m_demora > 0)
+            QThread::msleep(ulong(m_demora));
         return {};
     }
 
@@ -58,14 +52,6 @@ private:
 ExecucaoObservada* observada(JanelaTeste& janela)
 {
     return dynamic_cast<ExecucaoObservada*>(janela.ThreadAtual());
-}
-
-// A port the system just gave back: free, and nobody listens there.
-quint16 portaLivre()
-{
-    QTcpServer reserva;
-    reserva.listen(QHostAddress::Any, 0);
-    return reserva.serverPort();
 }
 
 } // namespace
@@ -99,7 +85,6 @@ private slots:
 
 private:
     JanelaTeste& iniciar(int linha, int demoraAoTerminarMs = 0);
-    void usarPortasSeriais(const QString& leitor, const QString& balanca);
     void parar(JanelaTeste& janela);
 
     std::unique_ptr<EstacaoTeste> m_estacao;
@@ -113,15 +98,6 @@ JanelaTeste& TestPerifericos::iniciar(int linha, int demoraAoTerminarMs)
     };
     janela.automatizar(linha, QDate(), true);
     return janela;
-}
-
-void TestPerifericos::usarPortasSeriais(const QString& leitor, const QString& balanca)
-{
-    m_estacao->banco().sql(
-        QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_LEITOR = ? WHERE ESTACAO = 'ESTACAO-DEMO'"), {leitor});
-    m_estacao->banco().sql(
-        QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = ? WHERE ID_PARAMETRO_BALANCA_ITEM = 1"),
-        {balanca});
 }
 
 void TestPerifericos::parar(JanelaTeste& janela)
@@ -147,7 +123,7 @@ void TestPerifericos::leitorEBalancaSeriais()
     SimuladorLeitor leitor("\x02", "\r");
     PseudoTerminal balanca;
     const QString caminhoLeitor = leitor.abrirSerial();
-    usarPortasSeriais(caminhoLeitor, balanca.slavePath());
+    m_estacao->usarPortasSeriais(caminhoLeitor, balanca.slavePath());
     m_estacao->banco().sql(QStringLiteral("UPDATE KORVA_PCP.BALANCA SET ROTINA = ? WHERE ID_BALANCA = 1"), {rotina});
 
     JanelaTeste& janela = iniciar(4);
@@ -246,9 +222,7 @@ void TestPerifericos::clienteQuelmark()
     QFETCH(int, linha);
     QTcpServer controlador;
     QVERIFY(controlador.listen(QHostAddress::LocalHost, 0));
-    m_estacao->banco().sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET HOST_AUTOMATIZACAO = '127.0.0.1', "
-                                          "PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = 2"),
-                           {controlador.serverPort()});
+    m_estacao->usarControladorQuelmark(controlador.serverPort());
 
     JanelaTeste& janela = iniciar(linha);
     ExecucaoObservada* execucao = observada(janela);
@@ -438,8 +412,8 @@ void TestPerifericos::reiniciosSobrepostos()
     qputenv("KORVA_STATION_RESTART_MS", "40");
     SimuladorLeitor leitor("\x02", "\r");
     PseudoTerminal balanca;
-    usarPortasSeriais(leitor.abrirSerial(), balanca.slavePath());
-    const quint16 porta = portaLivre();
+    m_estacao->usarPortasSeriais(leitor.abrirSerial(), balanca.slavePath());
+    const quint16 porta = portaLivre(QHostAddress::Any);
     m_estacao->banco().sql(
         QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = 3"), {porta});
 

@@ -1,6 +1,4 @@
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,13 +47,8 @@ protected:
             return m_atual.mensagem;
         }
         const QString valor = TThreadLeitura::GetValue();
-        if (m_demora > 0) {
-            // Finishing a box: a timed wait, never a spin.
-            QMutex mutex;
-            QWaitCondition nunca;
-            QMutexLocker trava(&mutex);
-            nunca.wait(&mutex, QDeadlineTimer(m_demora));
-        }
+        if (m_demora > 0)
+            QThread::msleep(ulong(m_demora));   // finishing its box
         return valor;
     }
 

@@ -3,7 +3,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTest>
 #include <QUuid>
 #include <stdexcept>
 
@@ -59,9 +58,10 @@ QList<QVariantList> BancoTeste::sql(const QString& comando, const QVariantList& 
     if (!consulta.exec())
         throw std::runtime_error(consulta.lastError().text().toStdString());
     QList<QVariantList> linhas;
+    const int colunas = consulta.record().count();
     while (consulta.next()) {
         QVariantList linha;
-        for (int i = 0; i < consulta.record().count(); ++i)
+        for (int i = 0; i < colunas; ++i)
             linha.append(consulta.value(i));
         linhas.append(linha);
     }
