@@ -182,7 +182,7 @@ bool loadSettings(QSerialPort& port, const QString& iniFile)
     return true;
 }
 
-void keepReadingAfterSpuriousErrors(QSerialPort& port)
+void keepReadingAfterSpuriousErrors(QSerialPort& port, std::function<void(const QString& reason)> lineLost)
 {
     // Marked by a property, not a child: the port's children stay the caller's.
     if (port.property(kKeepReadingName).toBool())
@@ -191,14 +191,39 @@ void keepReadingAfterSpuriousErrors(QSerialPort& port)
     // A device that fails every read without reporting a hang-up is tried
     // again at most every kMinimumGapMs, not at the event loop's pace.
     constexpr qint64 kMinimumGapMs = 100;
-    auto lastResume = std::make_shared<QElapsedTimer>();
-    QObject::connect(&port, &QSerialPort::errorOccurred, &port, [&port, lastResume](QSerialPort::SerialPortError error) {
+    struct State {
+        QElapsedTimer lastResume;
+        bool closing = false;
+        std::function<void(const QString&)> lineLost;
+    };
+    auto state = std::make_shared<State>();
+    state->lineLost = std::move(lineLost);
+    QObject::connect(&port, &QSerialPort::errorOccurred, &port, [&port, state](QSerialPort::SerialPortError error) {
+        if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+            return;
+        if (!port.isOpen() || state->closing)
+            return;
+        // Neither closed nor switched on again from inside the port's own
+        // read notification: on the next turn of the event loop.
+        if (lineBroken(port)) {
+            state->closing = true;
+            const QString reason = port.errorString();
+            QTimer::singleShot(0, &port, [&port, state, reason] {
+                state->closing = false;
+                if (!port.isOpen())
+                    return;
+                port.close();
+                if (state->lineLost)
+                    state->lineLost(reason);
+            });
+            return;
+        }
         if (error != QSerialPort::ResourceError)
             return;
-        // Not from inside the port's own read notification.
-        const qint64 wait = lastResume->isValid() ? std::max<qint64>(0, kMinimumGapMs - lastResume->elapsed()) : 0;
-        QTimer::singleShot(int(wait), &port, [&port, lastResume] {
-            lastResume->start();
+        const qint64 wait =
+            state->lastResume.isValid() ? std::max<qint64>(0, kMinimumGapMs - state->lastResume.elapsed()) : 0;
+        QTimer::singleShot(int(wait), &port, [&port, state] {
+            state->lastResume.start();
             resumeIfSilenced(port);
         });
     });

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QSerialPort;
 
@@ -34,17 +35,23 @@ bool testExclusiveOpen(const QString& portName);
 // sorted by name, at most 20 of them. Pseudo-terminals are not listed.
 QStringList detectionCandidates();
 
-// Keeps a port reading after a failed read that is not the device's fault.
+// Keeps a port reading after a failed read that is not the device's fault,
+// and lets go of a device that is gone.
+//
 // A read that finds no data (the input was purged between the event loop's
 // readiness poll and the read, as clear() can do) returns nothing; when the
 // thread's last error code happens to be EAGAIN, Qt reports ResourceError and
 // stops watching the port, which then stays open and silent. With this
 // installed, reading is switched on again on the next turn of the port's
 // event loop, without closing the port (which would drop its control lines).
-// A line that reports a hang-up or an error is left alone, and a port is
-// switched on again at most every 100 ms. Installing it more than once is
-// harmless.
-void keepReadingAfterSpuriousErrors(QSerialPort& port);
+// A port is switched on again at most every 100 ms.
+//
+// A line that reports a hang-up or an error (a device unplugged, a
+// pseudo-terminal whose other side went away) reads nothing ever again, yet
+// the event loop would be woken for it without pause: such a port is closed
+// on the next turn of its event loop, and `lineLost` (when given) is told
+// why. Installing it more than once is harmless (the first callback stays).
+void keepReadingAfterSpuriousErrors(QSerialPort& port, std::function<void(const QString& reason)> lineLost = {});
 
 // PORT.INI: a port's name and line settings in an INI file (group "ComPort").
 // Saving returns false when the file cannot be written; loading leaves the

@@ -1,5 +1,6 @@
 #include "ComponentesExecucao.h"
 
+#include <QDebug>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,7 +13,17 @@
 QSerialPort* novaPortaSerial(QObject* parent)
 {
     auto* porta = new QSerialPort(parent);
-    platform::serial::keepReadingAfterSpuriousErrors(*porta);
+    // A device gone is missing as one never found: the run goes on, its
+    // cycle finds no code or no weight. The operator learns why from the log.
+    platform::serial::keepReadingAfterSpuriousErrors(*porta, [porta](const QString& motivo) {
+        const QString texto = QStringLiteral("Porta serial %1 desconectada pelo dispositivo: %2").arg(porta->portName(), motivo);
+        qWarning().noquote() << texto;
+        for (QObject* dono = porta->parent(); dono; dono = dono->parent())
+            if (auto* janela = qobject_cast<TF_ProducaoAutomatizada*>(dono)) {
+                janela->Monitoragem(texto);
+                break;
+            }
+    });
     return porta;
 }
 

@@ -10,7 +10,8 @@ class TF_ProducaoAutomatizada;
 namespace platform { class SerialPacketSplitter; }
 
 // A serial port of the station: it goes on reading after a read failure that
-// is not the device's fault (see platform::serial).
+// is not the device's fault, and is closed when its device hangs up (see
+// platform::serial); the station's log says so.
 QSerialPort* novaPortaSerial(QObject* parent);
 
 // The serial ports, packet splitters and sockets of one run. Each is a new
