@@ -41,6 +41,15 @@ QStringList fallbackConnectionParams()
     return params;
 }
 
+int controllerQuietMs()
+{
+    constexpr int kDefault = 50;
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    bool ok = false;
+    const int value = settings.value(QStringLiteral("station/controller_quiet_ms")).toInt(&ok);
+    return ok && value >= 1 && value <= 10000 ? value : kDefault;
+}
+
 void storeRolePassword(const QString& password)
 {
     const QString path = settingsFile();

@@ -22,6 +22,11 @@ void storeRolePassword(const QString& password);
 // A fresh password of 29 upper-case letters and digits.
 QString generateRolePassword();
 
+// How long a line controller's link must stay quiet before a text it sent
+// without a line end counts as complete: [station] controller_quiet_ms of the
+// deployment file, 50 ms when unset or not a number from 1 to 10000.
+int controllerQuietMs();
+
 // The deployment file: $KORVA_STATION_SETTINGS, else
 // <user config dir>/Brevanta/ProducaoAutomatica.ini
 QString settingsFile();

@@ -61,3 +61,56 @@ QString TCaixaPostal::Retirar()
     QMutexLocker trava(&m_quadro.m_mutex);
     return std::exchange(m_texto, QString());
 }
+
+void TFilaTextos::Enfileirar(const QString& texto, quint64 conexao)
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    m_textos.enqueue({texto, conexao});
+    ++m_quadro.m_geracao;
+    m_quadro.m_mudou.wakeAll();
+}
+
+std::optional<TTextoRecebido> TFilaTextos::Retirar()
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    if (m_textos.isEmpty())
+        return std::nullopt;
+    return m_textos.dequeue();
+}
+
+qsizetype TFilaTextos::Tamanho() const
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    return m_textos.size();
+}
+
+QStringList TFilaTextos::Textos() const
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    QStringList textos;
+    for (const TTextoRecebido& recebido : m_textos)
+        textos << recebido.texto;
+    return textos;
+}
+
+void TFilaTextos::Limpar()
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    m_textos.clear();
+}
+
+void TRespostaControlador::Guardar(const QString& texto, const QString& resposta)
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    m_texto = texto;
+    m_resposta = resposta;
+    m_guardada = true;
+}
+
+std::optional<QString> TRespostaControlador::Para(const QString& texto) const
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    if (!m_guardada || m_texto != texto)
+        return std::nullopt;
+    return m_resposta;
+}

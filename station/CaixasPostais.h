@@ -1,8 +1,11 @@
 #pragma once
 #include <QDeadlineTimer>
+#include <QQueue>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QWaitCondition>
+#include <optional>
 
 // The lock and wake-up shared by the window's mailboxes. A waiting reader
 // notes the generation, checks what it waits for, then sleeps until the
@@ -20,6 +23,8 @@ public:
 
 private:
     friend class TCaixaPostal;
+    friend class TFilaTextos;
+    friend class TRespostaControlador;
     mutable QMutex m_mutex;
     QWaitCondition m_mudou;
     quint64 m_geracao = 0;
@@ -47,4 +52,52 @@ public:
 private:
     TQuadroCaixas& m_quadro;
     QString m_texto;
+};
+
+// A text a line controller sent, and the connection it came on.
+struct TTextoRecebido {
+    QString texto;
+    quint64 conexao = 0;
+};
+
+// The texts of a controller link in the order they arrived: socket events
+// add each complete text, the reading thread takes them one by one. Nothing
+// is replaced, so nothing received is lost or merged.
+class TFilaTextos {
+public:
+    explicit TFilaTextos(TQuadroCaixas& quadro) : m_quadro(quadro) {}
+    TFilaTextos(const TFilaTextos&) = delete;
+    TFilaTextos& operator=(const TFilaTextos&) = delete;
+
+    void Enfileirar(const QString& texto, quint64 conexao);
+    // The oldest text, taken off the queue; nothing when it is empty.
+    std::optional<TTextoRecebido> Retirar();
+    qsizetype Tamanho() const;
+    // The texts waiting, oldest first, left in the queue.
+    QStringList Textos() const;
+    void Limpar();
+
+private:
+    TQuadroCaixas& m_quadro;
+    QQueue<TTextoRecebido> m_textos;
+};
+
+// The reply given to the last controller text taken, so that a controller
+// that sends the same text again (it reconnected and never got the reply)
+// gets the same reply, and the box is not taken twice.
+class TRespostaControlador {
+public:
+    explicit TRespostaControlador(TQuadroCaixas& quadro) : m_quadro(quadro) {}
+    TRespostaControlador(const TRespostaControlador&) = delete;
+    TRespostaControlador& operator=(const TRespostaControlador&) = delete;
+
+    void Guardar(const QString& texto, const QString& resposta);
+    // The reply given to `texto`; nothing when that text got none.
+    std::optional<QString> Para(const QString& texto) const;
+
+private:
+    TQuadroCaixas& m_quadro;
+    QString m_texto;
+    QString m_resposta;
+    bool m_guardada = false;
 };

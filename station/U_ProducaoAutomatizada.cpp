@@ -25,6 +25,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 #include "ConsultasEstacao.h"
 #include "CorLinhaErro.h"
 #include "DeploymentSettings.h"
@@ -33,6 +39,7 @@
 #include "Rotinas.h"
 #include "SerialPacketSplitter.h"
 #include "TabelaErros.h"
+#include "TextosControlador.h"
 #include "U_KORVA.h"
 #include "U_ThreadLeitura.h"
 
@@ -89,6 +96,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(pare
     resize(1137, 568);
     setWindowState(Qt::WindowMaximized);
 
+    m_silencioTextosMs = platform::deployment::controllerQuietMs();
     PrepararConsultas();
     CriarControles();
     CriarComponentes();
@@ -390,24 +398,68 @@ void TF_ProducaoAutomatizada::LigarSsClientBalanca(QTcpSocket* socket)
     });
 }
 
+namespace {
+
+const char* const kPropriedadeConexao = "conexaoControlador";
+
+// A controller that vanished without closing its connection (cable pulled,
+// machine switched off) is noticed within about half a minute instead of
+// the system's two hours, and its connection closed.
+void VigiarConexao(QTcpSocket* socket)
+{
+    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#ifdef Q_OS_LINUX
+    const int descritor = int(socket->socketDescriptor());
+    const int ocioso = 10, intervalo = 5, tentativas = 3;
+    ::setsockopt(descritor, IPPROTO_TCP, TCP_KEEPIDLE, &ocioso, sizeof ocioso);
+    ::setsockopt(descritor, IPPROTO_TCP, TCP_KEEPINTVL, &intervalo, sizeof intervalo);
+    ::setsockopt(descritor, IPPROTO_TCP, TCP_KEEPCNT, &tentativas, sizeof tentativas);
+#endif
+}
+
+} // namespace
+
 void TF_ProducaoAutomatizada::LigarSsClientAutomatizacao(QTcpSocket* socket)
 {
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-        vRetornossClientAutomatizacao.Escrever(QString::fromLatin1(socket->readAll()).trimmed());
-    });
+    const quint64 conexao = ++m_ultimaConexao;
+    socket->setProperty(kPropriedadeConexao, conexao);
+    LigarTextosControlador(socket, vRetornossClientAutomatizacao, conexao, m_silencioTextosMs);
 }
 
 void TF_ProducaoAutomatizada::LigarSsServerAutomatizacao(QTcpServer* servidor)
 {
-    // Accepted connections are children of the server and go with it.
+    // Accepted connections are children of the server and go with it. Each
+    // is its own stream of texts; a reply goes back on the connection its
+    // text came from.
     connect(servidor, &QTcpServer::newConnection, this, [this, servidor] {
         while (QTcpSocket* cliente = servidor->nextPendingConnection()) {
-            connect(cliente, &QTcpSocket::readyRead, this, [this, cliente] {
-                vRetornossServerAutomatizacao.Escrever(QString::fromLatin1(cliente->readAll()));
+            const quint64 conexao = ++m_ultimaConexao;
+            cliente->setProperty(kPropriedadeConexao, conexao);
+            VigiarConexao(cliente);
+            LigarTextosControlador(cliente, vRetornossServerAutomatizacao, conexao, m_silencioTextosMs);
+            // A connection the peer abandoned is closed and freed; socket
+            // errors never reach the cycle.
+            connect(cliente, &QAbstractSocket::errorOccurred, cliente, [cliente](QAbstractSocket::SocketError erro) {
+                if (erro != QAbstractSocket::RemoteHostClosedError && cliente->state() != QAbstractSocket::UnconnectedState)
+                    cliente->abort();
             });
             connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
         }
     });
+}
+
+bool TF_ProducaoAutomatizada::ResponderConexao(quint64 conexao, const QByteArray& resposta)
+{
+    // Every run's server is a child of the window's server, every accepted
+    // connection a child of its run's server.
+    const QList<QTcpSocket*> clientes = ssServerAutomatizacao->findChildren<QTcpSocket*>();
+    for (QTcpSocket* cliente : clientes)
+        if (cliente->property(kPropriedadeConexao).toULongLong() == conexao
+            && cliente->state() == QAbstractSocket::ConnectedState) {
+            cliente->write(resposta);
+            return true;
+        }
+    return false;
 }
 
 void TF_ProducaoAutomatizada::FecharPerifericosDasExecucoes()
@@ -555,6 +607,10 @@ void TF_ProducaoAutomatizada::btnInicioClick()
     m_execucoes.push_back(std::move(execucao));
     m_threadAtual = thread;
     AjustarEstadoProcesso(1);
+    // A controller that refused the connection leaves the station stopped;
+    // the run started above ends at once.
+    if (thread->PararNaPartida())
+        AjustarEstadoProcesso(0);
 }
 
 std::unique_ptr<TThreadLeitura> TF_ProducaoAutomatizada::CriarExecucao()

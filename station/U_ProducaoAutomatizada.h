@@ -87,9 +87,12 @@ public:
     TCaixaPostal vRetornoComPortLeitor{quadroCaixas};
     TCaixaPostal vRetornoComPortBalanca{quadroCaixas};
     TCaixaPostal vRetornossClientBalanca{quadroCaixas};
-    TCaixaPostal vRetornossClientAutomatizacao{quadroCaixas};
-    TCaixaPostal vRetornossServerAutomatizacao{quadroCaixas};
+    // The controllers' texts, complete and in order, each with its connection.
+    TFilaTextos vRetornossClientAutomatizacao{quadroCaixas};
+    TFilaTextos vRetornossServerAutomatizacao{quadroCaixas};
     TCaixaPostal vControleValor{quadroCaixas};
+    // The reply given for vControleValor, for a controller that sends it again.
+    TRespostaControlador vRespostaControleValor{quadroCaixas};
     // The TCP scale's text piles up between weighings; only its tail counts.
     static constexpr qsizetype kLimiteTextoBalancaTcp = 4096;
     std::atomic<bool> vErroThread{false};
@@ -133,6 +136,9 @@ public:
     void LigarSsClientBalanca(QTcpSocket* socket);
     void LigarSsClientAutomatizacao(QTcpSocket* socket);
     void LigarSsServerAutomatizacao(QTcpServer* servidor);
+    // Sends a reply on the controller connection `conexao` (user-interface
+    // thread); false when that connection is gone.
+    bool ResponderConexao(quint64 conexao, const QByteArray& resposta);
 
     // Closes the peripherals of every run not yet freed, so that a new run
     // finds its ports and addresses free while older runs are still finishing.
@@ -204,6 +210,9 @@ private:
     std::vector<std::unique_ptr<TThreadLeitura>> m_execucoes;
     TThreadLeitura* m_threadAtual = nullptr;
     std::atomic<quint64> m_ultimaExecucao{0};
+    quint64 m_ultimaConexao = 0;
+    // Quiet time after which a controller text without a line end is complete.
+    int m_silencioTextosMs = 50;
     std::atomic<int> m_caixasProcessadas{0};
     std::atomic<bool> m_reiniciaMarcado{false};
     QString m_nomeEstacao;

@@ -356,6 +356,7 @@ void TThreadLeitura::ConectarServidorOPC(const QString& servidor)
     MostrarAdvertencia(vERRO);
     janela.AjustarEstadoProcesso(0);
     m_falhaPartida = true;
+    m_pararNaPartida = true;
     janela.SinalizarErroThread(*this, false);
 }
 
@@ -451,15 +452,26 @@ QString TThreadLeitura::GetValueMirel()
             AguardarCaixas(geracao, QDeadlineTimer(kIntervaloLeituraMs));
             continue;
         }
-        const TAquisicao r = AquisicaoMirel([this](qint16 slot) { return opc->LerItemOPC(slot); },
-                                            [this](const QString& linha) { Log(linha); }, EstadoAquisicao());
-        const bool falhaIdentificador = r.erro == erros::ERROR_9996;
-        if (!falhaIdentificador)
-            m_falhaIdentificadorRelatada = false;
-        // A PLC that stays unreadable gives one error record, not one a pass.
-        const bool relatar = !r.mensagem.isEmpty() || (!r.erro.isEmpty() && !(falhaIdentificador && m_falhaIdentificadorRelatada));
-        if (relatar) {
-            m_falhaIdentificadorRelatada = falhaIdentificador;
+        // What the tags read, failed reads included, tells one failure from another.
+        QString lidos;
+        const TAquisicao r = AquisicaoMirel(
+            [this, &lidos](qint16 slot) {
+                const std::optional<QString> valor = opc->LerItemOPC(slot);
+                lidos += valor ? *valor + u'\x1f' : QStringLiteral("\x1e");
+                return valor;
+            },
+            [this](const QString& linha) { Log(linha); }, EstadoAquisicao());
+        // A PLC that stays unreadable gives one error record, not one a
+        // pass: a failed read is reported again only once the values read
+        // change (a read that succeeds in between counts as a change).
+        const bool falha = r.erro == erros::ERROR_9996 || r.erro == erros::ERROR_9997;
+        const QString assinatura = r.erro + u'\n' + lidos;
+        const bool repetida = falha && m_falhaLeituraRelatada == assinatura;
+        if (!falha)
+            m_falhaLeituraRelatada.reset();
+        if ((!r.mensagem.isEmpty() || !r.erro.isEmpty()) && !repetida) {
+            if (falha)
+                m_falhaLeituraRelatada = assinatura;
             AplicarAquisicao(r);
             return r.mensagem;
         }
@@ -471,26 +483,51 @@ QString TThreadLeitura::GetValueMirel()
 QString TThreadLeitura::GetValueControlador()
 {
     const bool quelmark = vEsteira == QLatin1String("Quelmark");
-    TCaixaPostal& caixa = quelmark ? janela.vRetornossClientAutomatizacao : janela.vRetornossServerAutomatizacao;
+    TFilaTextos& fila = quelmark ? janela.vRetornossClientAutomatizacao : janela.vRetornossServerAutomatizacao;
     if (quelmark)
         Log(QStringLiteral("Quelmark"));
-    std::optional<QString> texto;
+    std::optional<TTextoRecebido> recebido;
     for (;;) {
         const quint64 geracao = janela.quadroCaixas.Geracao();
         // Asked to stop: nothing is taken, and the last text taken stays.
         if (Terminated())
             return {};
-        texto = TextoPendente(caixa.Ler(), janela.vControleValor.Ler());
-        if (texto)
+        recebido = ProximoTextoControlador(fila);
+        if (recebido)
             break;
         Log(QStringLiteral("Aguardando Valor"));
         AguardarCaixas(geracao);
     }
-    const TAquisicao r = quelmark ? AquisicaoQuelmark(*texto, EstadoAquisicao(),
+    // The text is taken before it is read: one that cannot be read ends the
+    // run once, with the text in its record, and is not taken again.
+    m_conexaoCaixa = recebido->conexao;
+    janela.vControleValor.Escrever(recebido->texto);
+    FRetorno = recebido->texto;
+    const TAquisicao r = quelmark ? AquisicaoQuelmark(recebido->texto, EstadoAquisicao(),
                                                       ConsultasAquisicao(*consultas.Q_Aux, *consultas.Q_LinhaProducao))
-                                  : AquisicaoVeltrisca(*texto, EstadoAquisicao());
+                                  : AquisicaoVeltrisca(recebido->texto, EstadoAquisicao());
     AplicarAquisicao(r);
     return r.mensagem;
+}
+
+std::optional<TTextoRecebido> TThreadLeitura::ProximoTextoControlador(TFilaTextos& fila)
+{
+    while (std::optional<TTextoRecebido> recebido = fila.Retirar()) {
+        recebido->texto = recebido->texto.trimmed();
+        if (recebido->texto.isEmpty())
+            continue;
+        if (recebido->texto != janela.vControleValor.Ler())
+            return recebido;
+        // The text just taken, sent again: a controller that reconnected
+        // without its reply gets the reply given; the box is not taken twice.
+        if (vEsteira != QLatin1String("Veltrisca"))
+            continue;
+        if (const std::optional<QString> resposta = janela.vRespostaControleValor.Para(recebido->texto)) {
+            Log(QStringLiteral("Texto repetido pelo controlador; resposta reenviada: ") + *resposta);
+            EnviarResposta(recebido->conexao, *resposta);
+        }
+    }
+    return std::nullopt;
 }
 
 QString TThreadLeitura::GetValueLeitor()
@@ -520,6 +557,7 @@ QString TThreadLeitura::GetValueLeitor()
         fonte.AguardarMudanca = [this](quint64 vista, QDeadlineTimer prazo) {
             return janela.quadroCaixas.AguardarMudanca(vista, prazo);
         };
+        fonte.Sincronizar = [this] { Sincronizar(); };
         mensagem = PesarCaixa(campos, parametroPeriferico, fonte, vLimite, mensagem);
     }
     DescartarBuffers();
@@ -703,20 +741,25 @@ void TThreadLeitura::Sincronizar()
 
 void TThreadLeitura::ResponderEsteira(const QString& resposta)
 {
+    janela.vRespostaControleValor.Guardar(janela.vControleValor.Ler(), resposta);
+    EnviarResposta(m_conexaoCaixa, resposta);
+}
+
+void TThreadLeitura::EnviarResposta(quint64 conexao, const QString& resposta)
+{
     const QByteArray texto = CodificarRespostaVeltrisca(resposta);
     QMetaObject::invokeMethod(
         &janela,
-        [this, texto] {
-            QTcpServer* servidor = componentes.ssServerAutomatizacao;
-            if (!servidor)
-                return;
-            // Accepted connections are the server's children, oldest first.
-            for (QTcpSocket* cliente : servidor->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly))
-                if (cliente->state() == QAbstractSocket::ConnectedState) {
-                    // The socket's errors are not the cycle's.
-                    cliente->write(texto);
-                    return;
-                }
+        [j = &janela, conexao, texto] {
+            // The socket's errors are not the cycle's. A connection gone is
+            // not replaced by another one: a controller that reconnects sends
+            // its text again and is answered then.
+            if (!j->ResponderConexao(conexao, texto)) {
+                const QString aviso = QStringLiteral("Resposta ao controlador não enviada: a conexão da caixa foi encerrada (")
+                                      + QString::fromLatin1(texto) + u')';
+                qWarning().noquote() << aviso;
+                j->Monitoragem(aviso);
+            }
         },
         Qt::QueuedConnection);
 }

@@ -11,6 +11,7 @@
 
 #include "AquisicaoMensagem.h"
 #include "BibliotecaOPC.h"
+#include "CaixasPostais.h"
 #include "LeituraOPC.h"
 #include "ComponentesExecucao.h"
 #include "Query.h"
@@ -148,14 +149,18 @@ public:
 
     // The line id of the window's current line when the run was created (0: "TODAS").
     qint32 IdLinhaEscolhida() const;
-    // True when preparing the line's controller failed (9993, 9994).
+    // True when preparing the line's controller failed (9993, 9994, 9995).
     bool FalhouNaPartida() const { return m_falhaPartida; }
+    // True when the window must stop again as soon as it started this run
+    // (the controller refused the connection: the operator starts again).
+    bool PararNaPartida() const { return m_pararNaPartida; }
     // Which run of the window this is (1, 2, ...).
     quint64 Numero() const { return m_numero; }
     TF_ProducaoAutomatizada& Janela() const { return janela; }
 
-    // Sends a reply to a "Veltrisca" controller on the first client connection
-    // of the run's server socket (queued to the user-interface thread).
+    // Sends a reply to a "Veltrisca" controller on the connection the box's
+    // text came from (queued to the user-interface thread), and keeps it for
+    // a controller that sends the text again.
     virtual void ResponderEsteira(const QString& resposta);
 
 protected:
@@ -195,6 +200,10 @@ private:
     QString GetValueLeitor();
     QString GetValueMirel();
     QString GetValueControlador();
+    // The next controller text to take; a repeat of the last one taken is
+    // skipped (a "Veltrisca" controller gets its reply again).
+    std::optional<TTextoRecebido> ProximoTextoControlador(TFilaTextos& fila);
+    void EnviarResposta(quint64 conexao, const QString& resposta);
     // Waits for a change of the window's mailboxes (or a stop) until the deadline.
     void AguardarCaixas(quint64 geracao, QDeadlineTimer prazo = QDeadlineTimer(QDeadlineTimer::Forever));
     TEstadoAquisicao EstadoAquisicao() const;
@@ -211,9 +220,13 @@ private:
     std::atomic<bool> m_terminar{false};
     // Ready-tag writes queued and not yet made.
     std::atomic<int> m_escritasPendentes{0};
-    // An unreadable identifier tag is recorded once until it reads again.
-    bool m_falhaIdentificadorRelatada = false;
+    // The last failed PLC read recorded (error and characters read): the
+    // same failure is recorded once until the values read change.
+    std::optional<QString> m_falhaLeituraRelatada;
     bool m_falhaPartida = false;
+    bool m_pararNaPartida = false;
+    // The controller connection the current box's text came from.
+    quint64 m_conexaoCaixa = 0;
     const quint64 m_numero;
     TBibliotecaOPC m_bibliotecaOPC;
 };

@@ -2,6 +2,9 @@
 #include "EstacaoTeste.h"
 #include "PlcEmThread.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 // A Mirel line end to end: the run reaches the PLC simulator through the
@@ -14,6 +17,7 @@ private slots:
     void cleanup() { m_estacao.reset(); }
     void caixasComHandshake();
     void servidorRecusado();
+    void falhaDeLeituraGravadaUmaVez();
 
 private:
     static void apontarPara(const PlcEmThread& plc)
@@ -65,9 +69,45 @@ void TestLinhaMirel::servidorRecusado()
     // No item is registered without a server, so no 9996 record follows.
     QCOMPARE(m_estacao->contarRegistros(), registrosAntes);
 
+    // The station ends stopped, with no periodic restart to bring the
+    // warning back: the operator starts again.
+    QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
+    QVERIFY(!janela.TimerThread->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
+    QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
+    QCOMPARE(m_estacao->contarRegistros(), registrosAntes);
+    QCOMPARE(m_estacao->avisosCom(QStringLiteral("ERROR_9995")).size(), 1);
+}
+
+void TestLinhaMirel::falhaDeLeituraGravadaUmaVez()
+{
+    // The PLC holds a box whose second data tag is not a character code.
+    PlcEmThread plc;
+    apontarPara(plc);
+    plc.executar([](ServidorTagsPlc& s, RoteiroCaixasPlc& r) {
+        s.definirTag(r.nomes().dado(0), 48);
+        s.definirTag(r.nomes().dado(1), QStringLiteral("abc"));
+        s.definirTag(r.nomes().identificador, 1);
+    });
+    const QString filtro = QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_9997%'");
+    const int antes = m_estacao->contarRegistros(filtro);
+
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.automatizar(1, QDate(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_estacao->contarRegistros(filtro), antes + 1, 10000);
+    // Read again and again while the PLC holds it, it is recorded once...
+    QTest::qWait(1500);
+    QCOMPARE(m_estacao->contarRegistros(filtro), antes + 1);
+    // ...until the values read change.
+    plc.executar([](ServidorTagsPlc& s, RoteiroCaixasPlc& r) { s.definirTag(r.nomes().dado(1), QStringLiteral("xyz")); });
+    QTRY_COMPARE_WITH_TIMEOUT(m_estacao->contarRegistros(filtro), antes + 2, 10000);
+    QTest::qWait(500);
+    QCOMPARE(m_estacao->contarRegistros(filtro), antes + 2);
+
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
-    QCOMPARE(m_estacao->contarRegistros(), registrosAntes);
+    QVERIFY(m_estacao->erros.isEmpty());
 }
 
 QTEST_MAIN(TestLinhaMirel)

@@ -85,11 +85,13 @@ void TestLinhaVeltrisca::cadaCaixaRespondidaUmaVez()
     controlador.socket.write(primeira);
     QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
 
-    // The same text again is the same box: not taken twice. The next box is.
+    // The same text again is the same box: not taken twice, answered with
+    // the reply it got. The next box is taken.
     controlador.respostas.clear();
     controlador.socket.write(primeira);
-    controlador.socket.flush();
-    QTRY_COMPARE(janela.vRetornossServerAutomatizacao.Ler(), QString::fromLatin1(primeira));
+    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+    QCOMPARE(janela.caixasProcessadas(), 1);
+    controlador.respostas.clear();
     controlador.socket.write("000100202000000300241D04%18420g");
     QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
     QCOMPARE(janela.caixasProcessadas(), 2);

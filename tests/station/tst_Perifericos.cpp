@@ -237,12 +237,12 @@ void TestPerifericos::clienteQuelmark()
     QTRY_VERIFY(controlador.hasPendingConnections());
     QTcpSocket* conexao = controlador.nextPendingConnection();
     conexao->write(" 01ABC1234000123000D0112.34 \r\n");
-    QTRY_COMPARE(janela.vRetornossClientAutomatizacao.Ler(), QStringLiteral("01ABC1234000123000D0112.34"));
+    QTRY_COMPARE(janela.vRetornossClientAutomatizacao.Textos(), QStringList{QStringLiteral(" 01ABC1234000123000D0112.34 ")});
 
     janela.pararEstacao();
     QTRY_COMPARE(conexao->state(), QAbstractSocket::UnconnectedState);
     QTRY_VERIFY(m_estacao->execucoesLiberadas());
-    QVERIFY(janela.ssClientAutomatizacao->children().isEmpty());
+    QVERIFY(janela.ssClientAutomatizacao->findChildren<QTcpSocket*>().isEmpty());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
@@ -257,12 +257,13 @@ void TestPerifericos::servidorVeltrisca()
     QVERIFY(!c.ssClientAutomatizacao && !c.ComPortLeitor);
     const quint16 porta = c.ssServerAutomatizacao->serverPort();
 
-    // The controller connects to the station; its text arrives untrimmed.
+    // The controller connects to the station; its text arrives without its
+    // line end, untrimmed.
     QTcpSocket controlador;
     controlador.connectToHost(QHostAddress::LocalHost, porta);
     QVERIFY(controlador.waitForConnected(5000));
     controlador.write(" 000100101000000100311D01%20150g \r\n");
-    QTRY_COMPARE(janela.vRetornossServerAutomatizacao.Ler(), QStringLiteral(" 000100101000000100311D01%20150g \r\n"));
+    QTRY_COMPARE(janela.vRetornossServerAutomatizacao.Textos(), QStringList{QStringLiteral(" 000100101000000100311D01%20150g ")});
 
     const QPointer<QTcpServer> servidor = c.ssServerAutomatizacao;
     janela.pararEstacao();
@@ -451,7 +452,7 @@ void TestPerifericos::reiniciosSobrepostos()
         novo.connectToHost(QHostAddress::LocalHost, porta);
         QVERIFY(novo.waitForConnected(5000));
         novo.write("depois");
-        QTRY_COMPARE(janela.vRetornossServerAutomatizacao.Ler(), QStringLiteral("depois"));
+        QTRY_COMPARE(janela.vRetornossServerAutomatizacao.Textos(), QStringList{QStringLiteral("depois")});
     } else {
         QVERIFY(atual->componentes.ComPortLeitor->isOpen() && atual->componentes.ComPortBalanca->isOpen());
         leitor.enviarCodigo(QStringLiteral("depois"));

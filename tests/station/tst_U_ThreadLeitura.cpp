@@ -194,11 +194,12 @@ void TestThreadLeitura::mirelSemBibliotecaGravaUm9994()
     QVERIFY(janela.vErroThread);
     QVERIFY(!janela.vReiniciaThread);
 
-    // The run still enters its cycle, and writes nothing more when stopped.
-    QCOMPARE(janela.btnInicio->text(), QStringLiteral("Parar"));
-    QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->isRunning());
-    janela.pararEstacao();
+    // Without the library the connection is refused as well: the station
+    // ends stopped, its run freed, and nothing more is written.
+    QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
+    QVERIFY(!janela.TimerThread->isActive());
     QTRY_VERIFY(m_estacao->execucoesLiberadas());
+    QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
     QCOMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_9994%'")), 2);
     QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7")), 1);
 }

@@ -1,0 +1,87 @@
+#include "TextosControlador.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "CaixasPostais.h"
+
+QList<QByteArray> TMontadorTextos::Acrescentar(const QByteArray& bytes)
+{
+    QList<QByteArray> textos;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        m_usaFimDeLinha = true;
+        m_pendente += bytes.mid(inicio, i - inicio);
+        inicio = i + 1;
+        if (!m_pendente.isEmpty())
+            textos << std::exchange(m_pendente, QByteArray());
+    }
+    m_pendente += bytes.mid(inicio);
+    while (m_pendente.size() >= kLimiteTexto) {
+        textos << m_pendente.left(kLimiteTexto);
+        m_pendente.remove(0, kLimiteTexto);
+    }
+    return textos;
+}
+
+QByteArray TMontadorTextos::Concluir()
+{
+    return std::exchange(m_pendente, QByteArray());
+}
+
+namespace {
+
+// One connection's reader: its assembler and its quiet timer.
+class TLeitorTextos : public QObject {
+public:
+    TLeitorTextos(QTcpSocket* socket, TFilaTextos& fila, quint64 conexao, int silencioMs)
+        : QObject(socket), m_socket(socket), m_fila(fila), m_conexao(conexao)
+    {
+        m_silencio.setSingleShot(true);
+        m_silencio.setInterval(silencioMs);
+        m_silencioMs = silencioMs;
+        connect(&m_silencio, &QTimer::timeout, this, [this] { Entregar(m_montador.Concluir()); });
+        connect(socket, &QTcpSocket::readyRead, this, [this] { Ler(); });
+        // A text cut short by the end of its connection is still a text.
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            m_silencio.stop();
+            Entregar(m_montador.Concluir());
+        });
+    }
+
+private:
+    void Ler()
+    {
+        for (const QByteArray& texto : m_montador.Acrescentar(m_socket->readAll()))
+            Entregar(texto);
+        if (m_montador.Pendente())
+            m_silencio.start(m_montador.UsaFimDeLinha() ? std::max(m_silencioMs, kSilencioComFimDeLinhaMs) : m_silencioMs);
+        else
+            m_silencio.stop();
+    }
+
+    void Entregar(const QByteArray& texto)
+    {
+        if (!texto.isEmpty())
+            m_fila.Enfileirar(QString::fromLatin1(texto), m_conexao);
+    }
+
+    QTcpSocket* m_socket;
+    TFilaTextos& m_fila;
+    const quint64 m_conexao;
+    TMontadorTextos m_montador;
+    QTimer m_silencio;
+    int m_silencioMs = 0;
+};
+
+} // namespace
+
+void LigarTextosControlador(QTcpSocket* socket, TFilaTextos& fila, quint64 conexao, int silencioMs)
+{
+    new TLeitorTextos(socket, fila, conexao, silencioMs);
+}
