@@ -5,8 +5,13 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSerialPort>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 namespace {
 // The line's weighing time-out: a box that is weighed takes this long.
@@ -22,6 +27,7 @@ private slots:
     void init() { m_estacao = std::make_unique<EstacaoTeste>(); }
     void cleanup() { m_estacao.reset(); }
     void codigosLidosEmSequencia();
+    void dispositivosDesligadosNaoGastamProcessador();
 
 private:
     std::unique_ptr<EstacaoTeste> m_estacao;
@@ -73,9 +79,14 @@ void TestLinhaSerial::codigosLidosEmSequencia()
         QElapsedTimer relogio;
         relogio.start();
         leitor.enviarCodigo(caso.codigo);
-        QTRY_VERIFY2_WITH_TIMEOUT(janela.caixasProcessadas() == caixas + 1, caso.nome, 2 * kTimeoutPesagemMs);
         ++caixas;
+        if (!caso.erro.isEmpty())
+            QTRY_VERIFY2_WITH_TIMEOUT(janela.caixasProcessadas() == caixas, caso.nome, 2 * kTimeoutPesagemMs);
         if (caso.erro.isEmpty()) {
+            // While the box is weighed the operator sees so.
+            QTRY_COMPARE_WITH_TIMEOUT(janela.edtprogresso->text(), QStringLiteral("Lendo Peso..."), kTimeoutPesagemMs / 2);
+            QVERIFY(janela.caixasProcessadas() == caixas - 1);
+            QTRY_VERIFY2_WITH_TIMEOUT(janela.caixasProcessadas() == caixas, caso.nome, 2 * kTimeoutPesagemMs);
             QVERIFY2(relogio.elapsed() >= kTimeoutPesagemMs, caso.nome);
             continue;
         }
@@ -105,6 +116,55 @@ void TestLinhaSerial::codigosLidosEmSequencia()
     // message with the weight in grams.
     QVERIFY2(texto.contains("GetValue(PLC) Fora: 00000000000000000000000000000g"), texto.right(600).constData());
     QVERIFY2(texto.contains("GetValue(PLC) Fora: 0001001010000004001R1001%12345g"), texto.right(600).constData());
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+namespace {
+// Processor time this process has used, user and system, in milliseconds.
+double processadorUsadoMs()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(uso.ru_utime) + ms(uso.ru_stime);
+}
+} // namespace
+
+void TestLinhaSerial::dispositivosDesligadosNaoGastamProcessador()
+{
+    auto leitor = std::make_unique<PseudoTerminal>();
+    auto balanca = std::make_unique<PseudoTerminal>();
+    m_estacao->usarPortasSeriais(leitor->slavePath(), balanca->slavePath());
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.cbMonitorar->click();
+    janela.automatizar(4, QDate(), true);
+    QTRY_VERIFY(janela.ThreadAtual() && janela.quadroCaixas.Aguardando() > 0);
+    const QPointer<QSerialPort> portaLeitor = janela.ThreadAtual()->componentes.ComPortLeitor;
+    const QPointer<QSerialPort> portaBalanca = janela.ThreadAtual()->componentes.ComPortBalanca;
+    QVERIFY(portaLeitor && portaLeitor->isOpen() && portaBalanca && portaBalanca->isOpen());
+
+    // Both cables pulled: their lines hang up under the waiting station.
+    leitor.reset();
+    balanca.reset();
+    QTRY_VERIFY(!portaLeitor->isOpen() && !portaBalanca->isOpen());
+    const double antes = processadorUsadoMs();
+    QElapsedTimer relogio;
+    relogio.start();
+    // An idle event loop of its own: QTest::qWait would wake it every 10 ms.
+    QEventLoop ocioso;
+    QTimer::singleShot(3000, &ocioso, &QEventLoop::quit);
+    ocioso.exec();
+    const double usado = processadorUsadoMs() - antes;
+    const double porcentagem = 100.0 * usado / double(relogio.elapsed());
+    qInfo("processor with both devices gone: %.1f ms in %lld ms (%.2f %% of a core)", usado, relogio.elapsed(), porcentagem);
+    QVERIFY2(porcentagem < 1.0, qPrintable(QString::number(porcentagem)));
+
+    // The station goes on: still running, and the log says what happened.
+    QCOMPARE(janela.btnInicio->text(), QStringLiteral("Parar"));
+    QVERIFY(janela.ThreadAtual() && janela.ThreadAtual()->isRunning());
+    QVERIFY(janela.logMonitoramento.Linhas().join(u'\n').contains(QStringLiteral("desconectada")));
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
