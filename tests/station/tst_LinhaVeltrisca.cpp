@@ -54,6 +54,11 @@ private slots:
     void cadaCaixaRespondidaUmaVez();
     void pararEnquantoAguardaMensagem();
     void cicloComErroResponde400();
+    void textosJuntosEPartidos_data();
+    void textosJuntosEPartidos();
+    void respostaNaConexaoDoTexto();
+    void reenvioAposReconexao();
+    void latenciaDoTextoSemFimDeLinha();
 
 private:
     // Starts line 3 and answers the port its run listens on.
@@ -142,6 +147,162 @@ void TestLinhaVeltrisca::cicloComErroResponde400()
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
     QVERIFY(m_estacao->erros.isEmpty());
+}
+
+// Whatever the reads, each text is one box: texts sent together are taken
+// one by one, a text split across reads is taken once, garbage is one text.
+void TestLinhaVeltrisca::textosJuntosEPartidos_data()
+{
+    QTest::addColumn<QList<QByteArray>>("escritas");   // written with a pause between them
+    QTest::addColumn<int>("pausaMs");
+    QTest::addColumn<int>("caixas");
+
+    using L = QList<QByteArray>;
+    QTest::newRow("two texts in one write, CR LF")
+        << L{"000100101000000300111D01%20150g\r\n000100101000000300211D01%20150g\r\n"} << 0 << 2;
+    QTest::newRow("three texts in one write, LF")
+        << L{"000100101000000300111D01%20150g\n000100101000000300211D01%20150g\n000100101000000300311D01%20150g\n"} << 0 << 3;
+    QTest::newRow("one text in two writes, no line end")
+        << L{"0001001010000003001", "11D01%20150g"} << 10 << 1;
+    QTest::newRow("one text in two writes, line ends, slow")
+        << L{"000100101000000300111D01%20150g\r\n0001001010000003002", "11D01%20150g\r\n"} << 300 << 2;
+    QTest::newRow("binary garbage in one write")
+        << L{QByteArray("\x00\x01\x02\xff\xfe\x80 garbage \x1b[0m \x7f", 23)} << 0 << 1;
+}
+
+void TestLinhaVeltrisca::textosJuntosEPartidos()
+{
+    QFETCH(QList<QByteArray>, escritas);
+    QFETCH(int, pausaMs);
+    QFETCH(int, caixas);
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = iniciarLinha(janela);
+    QVERIFY(porta != 0);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+
+    for (const QByteArray& escrita : escritas) {
+        controlador.socket.write(escrita);
+        controlador.socket.flush();
+        QTest::qWait(pausaMs);
+    }
+    QTRY_COMPARE(controlador.lerRespostas().count(kTransacaoOk), caixas);
+    QCOMPARE(janela.caixasProcessadas(), caixas);
+    // Nothing more comes of it.
+    QTest::qWait(300);
+    QCOMPARE(controlador.lerRespostas(), kTransacaoOk.repeated(caixas));
+    QCOMPARE(janela.caixasProcessadas(), caixas);
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+void TestLinhaVeltrisca::respostaNaConexaoDoTexto()
+{
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = iniciarLinha(janela);
+    QVERIFY(porta != 0);
+    // An older connection lingers (the controller reconnected without closing it).
+    Controlador antigo, atual;
+    QVERIFY(antigo.conectar(porta));
+    QVERIFY(atual.conectar(porta));
+    QTRY_COMPARE(janela.ThreadAtual()->componentes.ssServerAutomatizacao->findChildren<QTcpSocket*>().size(), 2);
+
+    atual.socket.write("000100101000000300111D01%20150g\r\n");
+    QTRY_COMPARE(atual.lerRespostas(), kTransacaoOk);
+    antigo.socket.write("000100101000000300211D01%20150g\r\n");
+    QTRY_COMPARE(antigo.lerRespostas(), kTransacaoOk);
+    QCOMPARE(atual.lerRespostas(), kTransacaoOk);
+
+    // A connection its controller closed is let go of.
+    antigo.socket.disconnectFromHost();
+    QTRY_COMPARE(janela.ThreadAtual()->componentes.ssServerAutomatizacao->findChildren<QTcpSocket*>().size(), 1);
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+void TestLinhaVeltrisca::reenvioAposReconexao()
+{
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = iniciarLinha(janela);
+    QVERIFY(porta != 0);
+
+    // The controller sends a box and loses its connection before the reply.
+    const QByteArray texto("000100101000000300111D01%20150g\r\n");
+    {
+        Controlador perdido;
+        QVERIFY(perdido.conectar(porta));
+        perdido.socket.write(texto);
+        perdido.socket.flush();
+        perdido.socket.abort();
+    }
+    QTRY_COMPARE(janela.caixasProcessadas(), 1);
+
+    // Reconnected, it sends the same text again: it gets the reply, and the
+    // box is not taken a second time.
+    Controlador reconectado;
+    QVERIFY(reconectado.conectar(porta));
+    reconectado.socket.write(texto);
+    QTRY_COMPARE(reconectado.lerRespostas(), kTransacaoOk);
+    QCOMPARE(janela.caixasProcessadas(), 1);
+    // The next box goes on as usual.
+    reconectado.respostas.clear();
+    reconectado.socket.write("000100101000000300211D01%20150g\r\n");
+    QTRY_COMPARE(reconectado.lerRespostas(), kTransacaoOk);
+    QCOMPARE(janela.caixasProcessadas(), 2);
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+// What waiting for the quiet time costs a controller that ends its texts
+// with nothing: the reply comes that much later than after a line end.
+void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
+{
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = iniciarLinha(janela);
+    QVERIFY(porta != 0);
+
+    const auto mediana = [&](const QByteArray& fim, int primeiroId) {
+        Controlador controlador;
+        if (!controlador.conectar(porta))
+            return -1.0;
+        QList<double> tempos;
+        for (int i = 0; i < 9; ++i) {
+            const QByteArray texto = QStringLiteral("0001001010000%1").arg(primeiroId + i, 6, 10, QLatin1Char('0')).toLatin1()
+                                     + "11D01%20150g" + fim;
+            controlador.respostas.clear();
+            // The reply is waited for in the event loop: a polling wait would
+            // hold back the station's own events and add to the figure.
+            QEventLoop espera;
+            const QMetaObject::Connection leitura = connect(&controlador.socket, &QTcpSocket::readyRead, &espera, [&] {
+                controlador.respostas += controlador.socket.readAll();
+                if (controlador.respostas.endsWith(kTransacaoOk))
+                    espera.quit();
+            });
+            QTimer::singleShot(5000, &espera, &QEventLoop::quit);
+            QElapsedTimer relogio;
+            relogio.start();
+            controlador.socket.write(texto);
+            espera.exec();
+            tempos << relogio.nsecsElapsed() / 1e6;
+            disconnect(leitura);
+        }
+        std::sort(tempos.begin(), tempos.end());
+        return tempos.at(tempos.size() / 2);
+    };
+    const double comFim = mediana("\r\n", 3001);
+    const double semFim = mediana(QByteArray(), 5001);
+    qInfo("median reply time: %.1f ms after a line end, %.1f ms without one (quiet time 50 ms)", comFim, semFim);
+    QVERIFY(comFim >= 0 && semFim >= 0);
+    QVERIFY2(semFim - comFim < 150, qPrintable(QString::number(semFim - comFim)));
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
 }
 
 QTEST_MAIN(TestLinhaVeltrisca)
