@@ -1,6 +1,7 @@
 #include "CaixasLinha.h"
 #include "EstacaoTeste.h"
 
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -14,8 +15,30 @@ private slots:
     void init() { m_estacao = std::make_unique<EstacaoTeste>(); }
     void cleanup() { m_estacao.reset(); }
     void textosDoControlador();
+    void textosJuntosEPartidos();
+    void textoIlegivel_data();
+    void textoIlegivel();
 
 private:
+    // Starts the Quelmark line against `controlador` and answers the station's connection.
+    std::unique_ptr<QTcpSocket> conectar(QTcpServer& controlador, JanelaTeste*& janela)
+    {
+        m_estacao->usarControladorQuelmark(controlador.serverPort());
+        janela = &m_estacao->abrirJanela();
+        janela->automatizar(2, QDate(), true);
+        if (!QTest::qWaitFor([&] { return controlador.hasPendingConnections(); }, 5000))
+            return nullptr;
+        return std::unique_ptr<QTcpSocket>(controlador.nextPendingConnection());
+    }
+    qint64 ultimoRegistro()
+    {
+        return m_estacao->banco()
+            .sql(QStringLiteral("SELECT MAX(ID_PRODUCAO_AUTOMATICA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA"))
+            .value(0)
+            .value(0)
+            .toLongLong();
+    }
+
     std::unique_ptr<EstacaoTeste> m_estacao;
 };
 
@@ -42,11 +65,8 @@ void TestLinhaQuelmark::textosDoControlador()
     const QString naoLido = textoQuelmarkNaoLido(100101, 1, 12340);
     enviar(naoLido);
     QTRY_COMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_0023%'")), naoLidosAntes + 1);
-    // The same text again is the same box; the next box is taken. (Each text
-    // is let through before the next: two texts in one read arrive joined.)
-    const quint64 antes = janela.quadroCaixas.Geracao();
+    // The same text again is the same box; the next box is taken.
     enviar(naoLido);
-    QTRY_VERIFY(janela.quadroCaixas.Geracao() > antes);
     enviar(textoQuelmark(QStringLiteral("0000002"), 100101, 1, 12340));
     QTRY_COMPARE(janela.caixasProcessadas(), 3);
     QCOMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_0023%'")), naoLidosAntes + 1);
@@ -54,6 +74,68 @@ void TestLinhaQuelmark::textosDoControlador()
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
     QVERIFY(m_estacao->erros.isEmpty());
+}
+
+void TestLinhaQuelmark::textosJuntosEPartidos()
+{
+    QTcpServer controlador;
+    QVERIFY(controlador.listen(QHostAddress::LocalHost, 0));
+    JanelaTeste* janela = nullptr;
+    std::unique_ptr<QTcpSocket> estacao = conectar(controlador, janela);
+    QVERIFY(estacao);
+
+    // Two texts in one write are two boxes.
+    estacao->write((textoQuelmark(QStringLiteral("0000001"), 100101, 1, 12340) + QStringLiteral("\r\n")
+                    + textoQuelmark(QStringLiteral("0000002"), 100101, 1, 12340) + QStringLiteral("\r\n"))
+                       .toLatin1());
+    QTRY_COMPARE(janela->caixasProcessadas(), 2);
+    // A text in two writes, far apart, is one box, taken whole.
+    const QByteArray texto = textoQuelmark(QStringLiteral("0000003"), 100101, 1, 12340).toLatin1();
+    estacao->write(texto.left(12));
+    estacao->flush();
+    QTest::qWait(300);
+    estacao->write(texto.mid(12) + "\r\n");
+    QTRY_COMPARE(janela->caixasProcessadas(), 3);
+    QTest::qWait(300);
+    QCOMPARE(janela->caixasProcessadas(), 3);
+    QVERIFY(!janela->vErroThread);
+    QVERIFY(janela->ThreadAtual() && janela->ThreadAtual()->isRunning());
+
+    janela->pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+void TestLinhaQuelmark::textoIlegivel_data()
+{
+    QTest::addColumn<QByteArray>("texto");
+    QTest::newRow("weight not a number") << QByteArray("010000001;100101001;1x.34");
+    QTest::newRow("binary bytes") << QByteArray("\x01\x02" "ABCDEFG\xff\xfe;zz\x00zzzzzz;\x80\x81\x82\x83\x84", 25);
+}
+
+// A complete text that cannot be read ends the run once: one record with the
+// text, the window stopped; nothing more comes of the same bytes.
+void TestLinhaQuelmark::textoIlegivel()
+{
+    QFETCH(QByteArray, texto);
+    QTcpServer controlador;
+    QVERIFY(controlador.listen(QHostAddress::LocalHost, 0));
+    JanelaTeste* janela = nullptr;
+    std::unique_ptr<QTcpSocket> estacao = conectar(controlador, janela);
+    QVERIFY(estacao);
+    const qint64 ultimo = ultimoRegistro();
+
+    estacao->write(texto + "\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    const QList<QVariantList> novos = m_estacao->banco().sql(
+        QStringLiteral("SELECT STRING_PLC, ID_LINHA_PRODUCAO FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRODUCAO_AUTOMATICA > ?"),
+        {ultimo});
+    QCOMPARE(novos.size(), 1);
+    QCOMPARE(novos.first().value(0).toString(), QString::fromLatin1(texto));
+    QVERIFY(janela->vErroThread);
+    QCOMPARE(janela->edtprogresso->text(), QStringLiteral("Parado"));
+    QTest::qWait(300);
+    QCOMPARE(ultimoRegistro(), novos.isEmpty() ? ultimo : ultimo + 1);
 }
 
 QTEST_MAIN(TestLinhaQuelmark)
