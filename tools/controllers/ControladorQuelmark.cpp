@@ -33,6 +33,12 @@ void ControladorQuelmark::enviar(const QString& texto)
     emit textoEnviado(++m_enviados, texto);
 }
 
+void ControladorQuelmark::enviarBruto(const QByteArray& bytes)
+{
+    for (QTcpSocket* cliente : std::as_const(m_clientes))
+        cliente->write(bytes);
+}
+
 void ControladorQuelmark::derrubarConexoes()
 {
     const QList<QTcpSocket*> clientes = std::exchange(m_clientes, {});

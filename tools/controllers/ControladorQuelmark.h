@@ -25,6 +25,9 @@ public:
     void adicionarTextos(const QStringList& textos);
     // Sends at once to every connected station.
     void enviar(const QString& texto);
+    // Sends bytes as they are, without the terminator: a part of a text, several texts
+    // at once, garbage.
+    void enviarBruto(const QByteArray& bytes);
     void derrubarConexoes();
     // Closes every connection once what was sent has gone out.
     void fecharConexoes();

@@ -1,5 +1,8 @@
 #include "ControladorVeltrisca.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 // A reply longer than this is taken as complete: the peer is not a station.
 constexpr qsizetype kMaximoResposta = 64 * 1024;
@@ -55,14 +58,55 @@ void ControladorVeltrisca::enviarProxima()
         terminar();
         return;
     }
-    const QString mensagem = m_fila.takeFirst();
+    if (m_rajada) {
+        enviarRajada();
+        return;
+    }
+    m_mensagemAtual = m_fila.takeFirst();
     ++m_numero;
     ++m_resumo.enviadas;
     m_resposta.clear();
     m_aguardando = true;
-    m_socket.write(mensagem.toLatin1() + m_terminador);
+    escrever(m_mensagemAtual.toLatin1() + m_terminador);
     m_tempoResposta.start();
-    emit mensagemEnviada(m_numero, mensagem);
+    emit mensagemEnviada(m_numero, m_mensagemAtual);
+    if (m_quedaAposEnvio == m_numero) {
+        // The link fails under the message: its reply cannot arrive.
+        m_quedaAposEnvio = 0;
+        m_socket.abort();
+    }
+}
+
+void ControladorVeltrisca::enviarRajada()
+{
+    QByteArray bytes;
+    const QStringList mensagens = std::exchange(m_fila, {});
+    for (const QString& mensagem : mensagens) {
+        bytes += mensagem.toLatin1() + m_terminador;
+        ++m_numero;
+        ++m_resumo.enviadas;
+        emit mensagemEnviada(m_numero, mensagem);
+    }
+    m_esperadasRajada = int(mensagens.size());
+    m_resposta.clear();
+    m_aguardando = true;
+    escrever(bytes);
+    m_tempoResposta.start();
+}
+
+void ControladorVeltrisca::escrever(const QByteArray& bytes)
+{
+    if (m_pausaDivisao <= 0 || bytes.size() < 2) {
+        m_socket.write(bytes);
+        return;
+    }
+    const qsizetype metade = bytes.size() / 2;
+    m_socket.write(bytes.left(metade));
+    m_socket.flush();
+    QTimer::singleShot(m_pausaDivisao, this, [this, resto = bytes.mid(metade)] {
+        if (m_socket.state() == QAbstractSocket::ConnectedState)
+            m_socket.write(resto);
+    });
 }
 
 void ControladorVeltrisca::ler()
@@ -71,6 +115,12 @@ void ControladorVeltrisca::ler()
     if (!m_aguardando)
         return; // nothing was asked: not a reply
     m_resposta += dados.left(kMaximoResposta - m_resposta.size());
+    if (m_rajada) {
+        // The station's replies have no line end: in a burst they are told apart by their codes.
+        if (m_resposta.count("200: ") + m_resposta.count("400: ") >= m_esperadasRajada)
+            concluirResposta();
+        return;
+    }
     if (m_resposta.contains('\n') || m_resposta.size() >= kMaximoResposta)
         concluirResposta();
     else
@@ -99,6 +149,15 @@ void ControladorVeltrisca::concluirResposta()
 {
     if (!pararEspera())
         return;
+    if (m_rajada) {
+        const int aceitas = int(m_resposta.count("200: ")), recusadas = int(m_resposta.count("400: "));
+        m_resumo.aceitas += aceitas;
+        m_resumo.recusadas += recusadas;
+        m_resumo.semResposta += std::max(0, m_esperadasRajada - aceitas - recusadas);
+        emit respostaRecebida(m_numero, QString::fromLatin1(std::exchange(m_resposta, QByteArray())));
+        enviarProxima();
+        return;
+    }
     const qsizetype fim = m_resposta.indexOf('\n');
     QByteArray linha = fim >= 0 ? m_resposta.left(fim) : m_resposta;
     while (linha.endsWith('\r'))
@@ -116,6 +175,11 @@ void ControladorVeltrisca::concluirResposta()
 
 void ControladorVeltrisca::desistir()
 {
+    // A burst counts whatever replies came.
+    if (m_rajada) {
+        concluirResposta();
+        return;
+    }
     if (!pararEspera())
         return;
     ++m_resumo.semResposta;
@@ -126,8 +190,14 @@ void ControladorVeltrisca::desistir()
 void ControladorVeltrisca::perderConexao()
 {
     emit desconectado();
-    // A part of a reply is still a reply; nothing at all is none.
-    if (m_aguardando && !m_resposta.isEmpty())
+    // A part of a reply is still a reply; nothing at all is none, unless the
+    // message goes again once reconnected.
+    if (m_aguardando && m_resposta.isEmpty() && m_reenviar && !m_rajada) {
+        pararEspera();
+        --m_numero;
+        --m_resumo.enviadas;
+        m_fila.prepend(m_mensagemAtual);
+    } else if (m_aguardando && !m_resposta.isEmpty())
         concluirResposta();
     else
         desistir();

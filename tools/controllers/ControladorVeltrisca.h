@@ -3,6 +3,11 @@
 // message, waits for the station's reply ("200: ..." or "400: ..."), then sends the next.
 // A reply ends at a line end or when the station has been silent for a short gap; none
 // within the time-out counts as no reply. A lost or refused connection is retried.
+//
+// The ways real controllers send can be played: each message split in two writes some
+// time apart; every message in one write (the replies then counted by their codes); the
+// connection dropped right after a given message was sent, and a message whose reply was
+// lost sent again once reconnected.
 #include <QObject>
 #include <QStringList>
 #include <QTcpSocket>
@@ -27,6 +32,14 @@ public:
     void definirSilencioResposta(int milissegundos) { m_silencio.setInterval(milissegundos); }
     void definirIntervaloReconexao(int milissegundos) { m_reconexao.setInterval(milissegundos); }
     void adicionarMensagens(const QStringList& mensagens) { m_fila << mensagens; }
+    // Each message in two writes this far apart (0: one write).
+    void definirPausaDivisao(int milissegundos) { m_pausaDivisao = milissegundos; }
+    // Every message in one write; then the replies are awaited together.
+    void definirRajada(bool rajada) { m_rajada = rajada; }
+    // The connection is dropped right after message `numero` was sent (0: never).
+    void definirQuedaAposEnvio(int numero) { m_quedaAposEnvio = numero; }
+    // A message whose connection was lost before its reply is sent again after reconnecting.
+    void definirReenvio(bool reenviar) { m_reenviar = reenviar; }
     void iniciar();
 
     const Resumo& resumo() const { return m_resumo; }
@@ -46,6 +59,8 @@ signals:
 private:
     void conectar();
     void enviarProxima();
+    void enviarRajada();
+    void escrever(const QByteArray& bytes);
     void ler();
     void concluirResposta();
     void desistir();
@@ -64,6 +79,12 @@ private:
     QTimer m_silencio;
     QTimer m_reconexao;
     QByteArray m_resposta;
+    QString m_mensagemAtual;
+    int m_pausaDivisao = 0;
+    bool m_rajada = false;
+    int m_quedaAposEnvio = 0;
+    bool m_reenviar = false;
+    int m_esperadasRajada = 0;
     bool m_aguardando = false;
     bool m_terminado = false;
     int m_numero = 0;

@@ -3,6 +3,8 @@
 // then, while a station is connected, pushes one text every interval and prints it.
 // Commands on standard input:
 //   send TEXT   push a text at once (escapes \r \n \t \xHH allowed)
+//   raw BYTES   push bytes as they are, without the terminator (same escapes): a piece of a
+//               text, several texts in one write ("raw A\r\nB\r\n"), garbage
 //   drop        close the station's connection
 //   quit        end (so does the end of standard input)
 #include "CaixasLinha.h"
@@ -83,6 +85,8 @@ int main(int argc, char** argv)
             app.quit();
         else if (linha == QLatin1String("drop"))
             controlador.derrubarConexoes();
+        else if (linha.startsWith(QLatin1String("raw ")))
+            controlador.enviarBruto(decodificarEscapes(linha.mid(4)));
         else if (linha.startsWith(QLatin1String("send ")))
             controlador.enviar(QString::fromLatin1(decodificarEscapes(linha.mid(5))));
         else

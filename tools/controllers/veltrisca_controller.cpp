@@ -1,6 +1,8 @@
 // veltrisca-controller: a "Veltrisca" line controller that connects to the station's server,
 // sends each box message, waits for the station's reply before the next, prints what it got
-// and ends with a summary line:
+// and ends with a summary line. Messages of a --boxes file may hold escapes (\xHH, \r, \n,
+// \t) for garbage bytes. --split-ms, --burst, --drop-after and --resend play links that
+// split texts, join them, or fail under them:
 //   summary: sent N, 200: A, 400: B, other: C, no reply: D
 #include "CaixasLinha.h"
 #include "Comandos.h"
@@ -30,7 +32,12 @@ int main(int argc, char** argv)
     const QCommandLineOption tempo(QStringLiteral("reply-timeout-ms"), QStringLiteral("Wait for a reply at most this long."), QStringLiteral("MS"), QStringLiteral("30000"));
     const QCommandLineOption silencio(QStringLiteral("reply-gap-ms"), QStringLiteral("A reply without line end ends after this silence."), QStringLiteral("MS"), QStringLiteral("200"));
     const QCommandLineOption reconexao(QStringLiteral("retry-ms"), QStringLiteral("Pause before connecting again."), QStringLiteral("MS"), QStringLiteral("1000"));
-    opcoes.addOptions({host, porta, arquivo, quantidade, produto, primeiro, pecas, gramas, terminador, tempo, silencio, reconexao});
+    const QCommandLineOption divisao(QStringLiteral("split-ms"), QStringLiteral("Send each message in two writes this far apart (0: one write)."), QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption rajada(QStringLiteral("burst"), QStringLiteral("Send every message in one write, then wait for all the replies."));
+    const QCommandLineOption queda(QStringLiteral("drop-after"), QStringLiteral("Drop the connection right after sending message N."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption reenvio(QStringLiteral("resend"), QStringLiteral("Send a message again after reconnecting when its reply was lost."));
+    opcoes.addOptions({host, porta, arquivo, quantidade, produto, primeiro, pecas, gramas, terminador, tempo, silencio, reconexao,
+                       divisao, rajada, queda, reenvio});
     opcoes.process(app);
 
     QTextStream saida(stdout);
@@ -41,7 +48,8 @@ int main(int argc, char** argv)
     QStringList mensagens;
     try {
         if (opcoes.isSet(arquivo))
-            mensagens = lerArquivoCaixas(opcoes.value(arquivo));
+            for (const QString& linha : lerArquivoCaixas(opcoes.value(arquivo)))
+                mensagens << QString::fromLatin1(decodificarEscapes(linha));
         else
             mensagens = gerarMensagens({opcoes.value(quantidade).toInt(), opcoes.value(produto).toLongLong(),
                                         opcoes.value(primeiro).toLongLong(), opcoes.value(pecas).toInt(),
@@ -57,6 +65,12 @@ int main(int argc, char** argv)
     controlador.definirTempoResposta(opcoes.value(tempo).toInt());
     controlador.definirSilencioResposta(opcoes.value(silencio).toInt());
     controlador.definirIntervaloReconexao(opcoes.value(reconexao).toInt());
+    controlador.definirPausaDivisao(opcoes.value(divisao).toInt());
+    controlador.definirRajada(opcoes.isSet(rajada));
+    if (opcoes.isSet(rajada) && !opcoes.isSet(terminador))
+        saida << "note: without --terminator the messages of a burst reach the station as one text" << Qt::endl;
+    controlador.definirQuedaAposEnvio(opcoes.value(queda).toInt());
+    controlador.definirReenvio(opcoes.isSet(reenvio));
     controlador.adicionarMensagens(mensagens);
 
     QObject::connect(&controlador, &ControladorVeltrisca::conectado, [&] { saida << "connected to the station" << Qt::endl; });
