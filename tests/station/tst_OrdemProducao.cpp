@@ -116,6 +116,13 @@ void TestOrdemProducao::escolhaDaOrdem_data()
     QTest::newRow("ids de 10 dígitos")
         << QStringList{ordem(2026000001, 3, 1), item(2026000002, 2026000001, 1, 1)} << 3 << "D" << dia
         << 2026000001LL << 2026000002LL;
+    QTest::newRow("controle de produção: só a iniciada")
+        << QStringList{"UPDATE KORVA_PCP.PARAMETROS SET UTILIZA_CONTROLE_PRODUCAO = 1", ordem(10, 3, 1),
+                       item(100, 10, 1, 1), ordem(11, 3, 2), item(110, 11, 1, 1),
+                       "INSERT INTO KORVA_PCP.HISTORICO_HORAS_TABELA_PCP VALUES "
+                       "(1, 10, ORA_SYSDATE() - 0.1, 'Iniciada', 'S'), (2, 10, ORA_SYSDATE(), 'Parada', 'S'), "
+                       "(3, 11, ORA_SYSDATE(), 'Iniciada', 'S')"}
+        << 3 << "D" << dia << 11LL << 110LL;
     QTest::newRow("sem ordem") << QStringList{} << 3 << "D" << dia << 0LL << 0LL;
     QTest::newRow("ordem de outro produto")
         << QStringList{ordem(10, 3, 1), item(100, 10, 2, 1)} << 3 << "D" << dia << 0LL << 0LL;
