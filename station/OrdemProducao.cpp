@@ -246,6 +246,28 @@ void TThreadLeitura::ResolverOrdemProducao(const QString& codigoProduto)
     } liberar{m_relogioCaixa};
 
     SelecionarOrdemProducao(codigoProduto);
+    if (!AbrirDetalhesProduto(codigoProduto))
+        return;
+
+    platform::Query item;
+    item.setSql(consultas::SqlSituacaoItem());
+    item.bind(QStringLiteral("id_item_tabela_pcp"), id(*consultas.Q_DetalhesProduto, QStringLiteral("id_item_tabela_pcp")));
+    item.open();
+    if (item.fieldByName(QStringLiteral("situacao")).asString() == QLatin1String("C")) {
+        vERRO = erros::ERROR_0016;
+        return;
+    }
+    vIdProcesso = item.fieldByName(QStringLiteral("id_processo")).asFloat();
+    TomarValoresDoItem(codigoProduto);
+    CalcularTara();
+    utilizaControlePC = false;
+    DataProducaoDataAbate = false;
+    if (consultas.Q_DetalhesProduto->fieldByName(QStringLiteral("OPERACAO")).asString() == QLatin1String("P"))
+        LerDestinoOrdem();
+}
+
+bool TThreadLeitura::AbrirDetalhesProduto(const QString& codigoProduto)
+{
     platform::Query& detalhes = *consultas.Q_DetalhesProduto;
     detalhes.close();
     const platform::Query& ordem = *consultas.Q_OrdemProducao;
@@ -255,7 +277,7 @@ void TThreadLeitura::ResolverOrdemProducao(const QString& codigoProduto)
     if (idOrdem == 0 || idItem == 0) {
         detalhes.bind(QStringLiteral("ORDEM_PRODUCAO"), 0);
         vERRO = erros::ERROR_0006;
-        return;
+        return false;
     }
     detalhes.bind(QStringLiteral("ORDEM_PRODUCAO"), idOrdem);
     numero_op = QString::number(idOrdem);
@@ -266,24 +288,19 @@ void TThreadLeitura::ResolverOrdemProducao(const QString& codigoProduto)
     detalhes.open();
     detalhes.first();
     // Without the product's details the box would take no limits, tare or dates.
-    if (detalhes.isEmpty() || id(detalhes, QStringLiteral("id_item_tabela_pcp")) == 0) {
+    if (id(detalhes, QStringLiteral("id_item_tabela_pcp")) == 0) {
         vERRO = erros::ERROR_0006;
-        return;
+        return false;
     }
+    return true;
+}
 
-    platform::Query item;
-    item.setSql(consultas::SqlSituacaoItem());
-    item.bind(QStringLiteral("id_item_tabela_pcp"), idItem);
-    item.open();
-    if (item.fieldByName(QStringLiteral("situacao")).asString() == QLatin1String("C")) {
-        vERRO = erros::ERROR_0016;
-        return;
-    }
-    vIdProcesso = item.fieldByName(QStringLiteral("id_processo")).asFloat();
-    idioma_padrao = detalhes.fieldByName(QStringLiteral("id_idioma")).asFloat();
-    FSequencialProduto = detalhes.fieldByName(QStringLiteral("sequencial_produto")).asString();
-
+void TThreadLeitura::TomarValoresDoItem(const QString& codigoProduto)
+{
+    const platform::Query& detalhes = *consultas.Q_DetalhesProduto;
     auto campo = [&](const char* nome) { return detalhes.fieldByName(QString::fromLatin1(nome)); };
+    idioma_padrao = campo("id_idioma").asFloat();
+    FSequencialProduto = campo("sequencial_produto").asString();
     if (UsaParametroLote(Operacao, v_origem, !campo("id_parametro_lote").isNull())) {
         parametro_lote = campo("id_parametro_lote").asFloat();
         operacao_lote = campo("operacao_lote").asString();
@@ -299,7 +316,8 @@ void TThreadLeitura::ResolverOrdemProducao(const QString& codigoProduto)
 
     TValidade validade;
     validade.reprocessoOuCarcaca = Operacao == QLatin1String("RE") || Origem == QLatin1String("T");
-    validade.dataValidadeItem = campo("data_validade").isNull() ? QVariant() : QVariant(campo("data_validade").asDateTime());
+    const platform::Field validadeItem = campo("data_validade");
+    validade.dataValidadeItem = validadeItem.isNull() ? QVariant() : QVariant(validadeItem.asDateTime());
     validade.diasValidade = campo("dias_validade").value();
     validade.p_data = p_data;
     data_Validade = DataValidadeCaixa(validade, [&] {
@@ -307,12 +325,6 @@ void TThreadLeitura::ResolverOrdemProducao(const QString& codigoProduto)
                                QStringLiteral("CODIGO_PRODUTO"), QString(), codigoProduto);
     });
     sexo = campo("sexo").asString();
-
-    CalcularTara();
-    utilizaControlePC = false;
-    DataProducaoDataAbate = false;
-    if (campo("OPERACAO").asString() == QLatin1String("P"))
-        LerDestinoOrdem();
 }
 
 void TThreadLeitura::LerDestinoOrdem()

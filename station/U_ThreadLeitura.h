@@ -225,6 +225,10 @@ private:
 
     // Order resolution and box data helpers.
     void LimparDadosOrdem();
+    // Opens the product's details for the chosen order and item; false (and
+    // ERROR_0006) without them.
+    bool AbrirDetalhesProduto(const QString& codigoProduto);
+    void TomarValoresDoItem(const QString& codigoProduto);
     void AbrirPrioridade(const QString& codigoProduto);
     void TomarCandidato(const platform::Query& candidatos);
     void LerDestinoOrdem();
