@@ -77,6 +77,61 @@ void install(sqlite3* db, Session* session)
                     return {};
                 });
 
+    // KORVA_VEN.PESO_BRUTO_PRODUTO(product, net weight, pieces, boxes, order tare):
+    // the gross weight of the boxes: the net weight, plus per box the order's
+    // tare when given (else the packaging's weight, else the product's
+    // production tare), plus per piece the inner plastic packaging when the
+    // packaging uses one. Null pieces count as none.
+    addFunction(db, session, QStringLiteral("KORVA_VEN__PESO_BRUTO_PRODUTO"), 5,
+                [](const Args& a, Session&, sqlite3* d) -> QVariant {
+                    const auto rows = runSql(
+                        d, QStringLiteral("SELECT E.PESO, P.TARA_PRODUCAO, E.UTILIZA_EMBALAGEM_PLASTICA, "
+                                          "E.PESO_EMBALAGEM_PLASTICA FROM KORVA_VEN.PRODUTO P "
+                                          "LEFT JOIN KORVA_VEN.EMBALAGEM E ON E.ID_EMBALAGEM = P.ID_EMBALAGEM "
+                                          "WHERE P.SEQUENCIAL_PRODUTO = ?"),
+                        {a.number(0)});
+                    if (rows.isEmpty())
+                        return {};
+                    const QVariantList& r = rows.first();
+                    const double taraOrdem = a.isNull(4) ? 0.0 : a.number(4);
+                    const double caixa =
+                        taraOrdem > 0 ? taraOrdem : (!r[0].isNull() ? r[0].toDouble() : r[1].toDouble());
+                    const double pecas = a.isNull(2) ? 0.0 : a.number(2);
+                    const double plastico = r[2].toInt() == 1 ? r[3].toDouble() : 0.0;
+                    const double liquido = a.isNull(1) ? 0.0 : a.number(1);
+                    const double caixas = a.isNull(3) ? 1.0 : a.number(3);
+                    return liquido + caixas * caixa + pecas * plastico;
+                });
+
+    // KORVA_PCP.PKG_LINHA_PRODUCAO.VISUALIZAOPTURNO(order, line, view): 1 when the
+    // order is shown on the line in that shift view, 0 when hidden; null
+    // when nothing is set for it (shown).
+    addFunction(db, session, QStringLiteral("KORVA_PCP__PKG_LINHA_PRODUCAO__VISUALIZAOPTURNO"), 3,
+                [](const Args& a, Session&, sqlite3* d) -> QVariant {
+                    const auto rows = runSql(d, QStringLiteral("SELECT VISIVEL FROM KORVA_PCP.TURNO_TABELA_PCP "
+                                                               "WHERE ID_TABELA_PCP = ? AND ID_LINHA_PRODUCAO = ? "
+                                                               "AND TIPO = ?"),
+                                             {a.value(0), a.value(1), a.text(2)});
+                    return rows.isEmpty() ? QVariant() : rows.first().value(0);
+                });
+
+    // KORVA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP: the order's state in its latest
+    // production-hours row ('Iniciada', ... and 'A', 'S', ...); null without one.
+    const auto ultimaSituacao = [](const QString& coluna) {
+        return [coluna](const Args& a, Session&, sqlite3* d) -> QVariant {
+            const auto rows = runSql(d, QStringLiteral("SELECT %1 FROM KORVA_PCP.HISTORICO_HORAS_TABELA_PCP "
+                                                       "WHERE ID_TABELA_PCP = ? "
+                                                       "ORDER BY DATA_HORA DESC, ID_HISTORICO_HORAS DESC LIMIT 1")
+                                            .arg(coluna),
+                                     {a.value(0)});
+            return rows.isEmpty() ? QVariant() : rows.first().value(0);
+        };
+    };
+    addFunction(db, session, QStringLiteral("KORVA_PCP__PKG_HISTORICO_HORAS_TABELA_PCP__SITUACAO_TABELA_PCP"), 1,
+                ultimaSituacao(QStringLiteral("SITUACAO_TABELA")));
+    addFunction(db, session, QStringLiteral("KORVA_PCP__PKG_HISTORICO_HORAS_TABELA_PCP__SITUACAO_HISTORICO"), 1,
+                ultimaSituacao(QStringLiteral("SITUACAO_HISTORICO")));
+
     // KORVA.PKG_ERRO.MENSAGEM_ERRO: a raw error text as the user should read it.
     addFunction(db, session, QStringLiteral("KORVA__PKG_ERRO__MENSAGEM_ERRO"), 1,
                 [](const Args& a, Session&, sqlite3*) -> QVariant { return readableMessage(a.text(0)); });

@@ -81,6 +81,7 @@ void registerOracleFunctions(sqlite3* db, Session* session)
 
     add("ORA_SYSDATE", 0, [](const Args&, Session&, sqlite3* d) -> QVariant { return dateTimeToDays(now(d)); }, false);
     add("ORA_USER", 0, [](const Args&, Session& s, sqlite3*) -> QVariant { return s.user; }, false);
+    add("ORA_SESSION_ID", 0, [](const Args&, Session& s, sqlite3*) -> QVariant { return s.id; }, false);
 
     add("ORA_NEXTVAL", 1, [](const Args& a, Session& s, sqlite3* d) -> QVariant {
         const QString name = a.text(0).toUpper();

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <QVariant>
 #include <functional>
 
@@ -26,6 +27,9 @@ struct Session {
     QChar groupSeparator = u',';
     QHash<QString, QVariant> values;      // package state (current company, ...)
     QHash<QString, qint64> currentValues; // CURRVAL per sequence
+    // Tells this connection apart from every other one, in any process: what
+    // session-private tables are keyed by (ORA_SESSION_ID()).
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
 };
 
 // Package functions and procedures of the enterprise stand-in register

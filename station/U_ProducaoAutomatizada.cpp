@@ -32,6 +32,7 @@
 #endif
 
 #include "ConsultasEstacao.h"
+#include "ConsultasOrdem.h"
 #include "CorLinhaErro.h"
 #include "DeploymentSettings.h"
 #include "ErroModulo.h"
@@ -145,6 +146,13 @@ void TF_ProducaoAutomatizada::PrepararConsultas()
     consultasThread.Q_LinhaProducao.setSql(consultas::SqlLinhaProducao());
     consultasThread.Q_Balanca.setSql(consultas::SqlBalanca());
     consultasThread.Q_ListaBalanca.setSql(consultas::SqlListaBalanca());
+    consultasThread.Q_OrdemProducaoDefault.setSql(consultas::SqlOrdemProducaoDefault());
+    consultasThread.Q_Prioridade_OP.setSql(consultas::SqlPrioridadeOP());
+    consultasThread.Q_OrdemProducao.setSql(consultas::SqlOrdemProducao());
+    consultasThread.Q_DetalhesProduto.setSql(consultas::SqlDetalhesProduto());
+    consultasThread.Q_Tara.setSql(consultas::SqlTara());
+    consultasThread.Q_Layout_Ordem.setSql(consultas::SqlLayoutOrdem());
+    consultasThread.Q_Layout.setSql(consultas::SqlLayout());
     // The other statements arrive with the steps that run them.
 }
 

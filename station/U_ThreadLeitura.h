@@ -14,6 +14,7 @@
 #include "CaixasPostais.h"
 #include "LeituraOPC.h"
 #include "ComponentesExecucao.h"
+#include "DadosCaixa.h"
 #include "Query.h"
 #include "Rotinas.h"
 #include "U_RotinaBalanca.h"
@@ -127,7 +128,7 @@ public:
     QString FSequencialProduto;
     double utiliza_rendimento = 0;
     QVariant data_producao, data_impressa, data_Validade, data_abate;
-    double Operacao = 0, v_origem = 0, numero_lote = 0, operacao_lote = 0;
+    QString Operacao, v_origem, numero_lote, operacao_lote;
     QString sexo;
     double generica = 0, idioma_padrao = 0, idioma = 0, layout_impressao = 0, vIdTabelaPcP = 0,
            parametro_lote = 0, codigo_almoxarifado = 0, peso_embalagem_externa = 0, tara_embalagem = 0,
@@ -142,10 +143,24 @@ public:
     double campo = 0, tipo_movimento = 0, peca_minima = 0, peca_maxima = 0, peso_maximo = 0, peso_minimo = 0,
            peso_bruto_repl = 0, peso_liq_repl = 0, tara_repl = 0, ligou = 0, p_quantidade = 0, p_tara = 0,
            p_pesoCarretilha = 0, p_pesoGancheira = 0, vTaraTotalRecipiente = 0, vtaraVara = 0,
-           vIdLoteEntrada = 0, nId_Pallet = 0, nId_PalletAnterior = 0, utilizaControlePC = 0,
-           DataProducaoDataAbate = 0, v_permite_data_abate_impres_etq = 0, v_imprime_data_abate_reprocesso = 0;
+           vIdLoteEntrada = 0, nId_Pallet = 0, nId_PalletAnterior = 0, v_permite_data_abate_impres_etq = 0,
+           v_imprime_data_abate_reprocesso = 0;
+    bool utilizaControlePC = false, DataProducaoDataAbate = false;
     bool data_etiqueta_informada_op = false;
     QDateTime p_data;
+
+    // ---- Production order of the box (OrdemProducao.cpp) and the box's own
+    // data (DadosCaixa.cpp). A box's problem is left in vERRO.
+    void ResolverOrdemProducao(const QString& codigoProduto);
+    virtual void SelecionarOrdemProducao(const QString& codigoProduto);
+    void BuscarOrdemPorPrioridade();
+    void VerificaQuantidadeProduzida();
+    void DataProducaoCaixa();
+    void CalcularTara();
+    // Empty when no number can be made; never throws.
+    QString GerarNumeroCaixa();
+    // 0 when the product's layout is inactive or missing.
+    double BuscarLayoutEtiqueta();
 
     // The line id of the window's current line when the run was created (0: "TODAS").
     qint32 IdLinhaEscolhida() const;
@@ -216,6 +231,26 @@ private:
     // The progress text, set on the window's thread.
     void MostrarProgressoQueued(const QString& texto);
     void TratarFalhaExecucao();
+
+    // Order resolution and box data helpers.
+    void LimparDadosOrdem();
+    // Opens the product's details for the chosen order and item; false (and
+    // ERROR_0006) without them.
+    bool AbrirDetalhesProduto(const QString& codigoProduto);
+    void TomarValoresDoItem(const QString& codigoProduto);
+    void AbrirPrioridade(const QString& codigoProduto);
+    void TomarCandidato(const platform::Query& candidatos);
+    void LerDestinoOrdem();
+    // The server clock of the box being resolved: one reading per box.
+    QDateTime RelogioCaixa();
+    // The company's day start, normalised; an unreadable one is logged and empty.
+    QString HoraInicioDia();
+    // The selected process of the window (0: any).
+    double ProcessoSelecionado() const;
+    const TDadosLinhaCaixa& DadosLinha();
+    std::optional<QDateTime> m_relogioCaixa;
+    std::optional<TDadosLinhaCaixa> m_dadosLinha;
+    std::optional<TNumeracaoLinha> m_numeracao;
 
     std::atomic<bool> m_terminar{false};
     // Ready-tag writes queued and not yet made.

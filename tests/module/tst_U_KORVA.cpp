@@ -257,7 +257,7 @@ void TestU_KORVA::buscaValorCampo_data()
     QTest::newRow("nenhuma linha") << linha << empresa << id << QString() << QVariant(999) << QVariant();
     QTest::newRow("chave texto") << QStringLiteral("KORVA_VEN.PRODUTO") << QStringLiteral("DIAS_VALIDADE")
                                  << QStringLiteral("CODIGO_PRODUTO") << QString()
-                                 << QVariant(QStringLiteral("000100202")) << QVariant(90);
+                                 << QVariant(QStringLiteral("100202")) << QVariant(90);
 }
 
 void TestU_KORVA::buscaValorCampo()

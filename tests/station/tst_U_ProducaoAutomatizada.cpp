@@ -166,7 +166,7 @@ void TestJanelaEstacao::gradeDoDiaColorida()
 
     // A registered box shows its weights; a record without pre-label only its first columns.
     const int linhaRegistrada = ids.indexOf(1);
-    QCOMPARE(modelo->data(modelo->index(linhaRegistrada, 2), Qt::DisplayRole).toString(), QStringLiteral("000100101"));
+    QCOMPARE(modelo->data(modelo->index(linhaRegistrada, 2), Qt::DisplayRole).toString(), QStringLiteral("100101"));
     QCOMPARE(modelo->Valor(linhaRegistrada, QStringLiteral("PESO")).toDouble(), 21.35);
     QCOMPARE(modelo->Valor(linhaRegistrada, QStringLiteral("TARA")).toDouble(), 1.2);
     QCOMPARE(modelo->Valor(ids.indexOf(5), QStringLiteral("CODIGO_PRODUTO")), QVariant());
