@@ -2,6 +2,7 @@
 // simulator: raw jobs and file jobs arrive byte for byte.
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +21,7 @@ private slots:
     void semImpressoraCorrespondente();
     void trabalhoRaw();
     void trabalhoArquivo();
+    void impressoraRecusaEPara();
 
 private:
     QTemporaryDir m_pasta;
@@ -104,6 +106,34 @@ void TestImpressaoSpool::trabalhoArquivo()
     QVERIFY(m_avisos.isEmpty());
     QVERIFY(trabalhos.wait(30000));
     QCOMPARE(m_impressora->trabalho(trabalhos.first().at(0).toInt()), conteudo);
+}
+
+void TestImpressaoSpool::impressoraRecusaEPara()
+{
+    QTemporaryDir pasta;
+    SimuladorImpressora impressora(pasta.path());
+    QVERIFY(impressora.escutar(0));
+    QSignalSpy trabalhos(&impressora, &SimuladorImpressora::trabalhoRecebido);
+
+    // Off: the connection is refused.
+    impressora.definirModo(SimuladorImpressora::Modo::Recusar);
+    QTcpSocket recusada;
+    recusada.connectToHost(QHostAddress::LocalHost, impressora.porta());
+    QVERIFY(!recusada.waitForConnected(5000));
+
+    // Jammed: the job is taken only once the printer reads again.
+    impressora.definirModo(SimuladorImpressora::Modo::Parar);
+    QTcpSocket conexao;
+    conexao.connectToHost(QHostAddress::LocalHost, impressora.porta());
+    QVERIFY(conexao.waitForConnected(5000));
+    conexao.write("^XA^FDparada^FS^XZ");
+    QVERIFY(conexao.waitForBytesWritten(5000));
+    QTest::qWait(200);
+    QCOMPARE(trabalhos.size(), 0);
+    impressora.definirModo(SimuladorImpressora::Modo::Normal);
+    conexao.disconnectFromHost();
+    QVERIFY(trabalhos.wait(5000));
+    QCOMPARE(impressora.trabalho(1), QByteArray("^XA^FDparada^FS^XZ"));
 }
 
 QTEST_GUILESS_MAIN(TestImpressaoSpool)
