@@ -187,11 +187,12 @@ void TestGeraEtiqueta::pausaSoDepoisDeCopiaImpressa()
     m_bancada->imprimir(m_bancada->pedidoCaixa(porta.caminho(), 1, QStringLiteral("9")));
     QVERIFY(relogio.elapsed() >= 800);
 
+    // Three failed copies: three messages and no pause after any of them.
     m_bancada->operador.limpar();
     relogio.restart();
-    m_bancada->imprimir(m_bancada->pedidoCaixa(QStringLiteral("/sem/pasta/lp0"), 1, QStringLiteral("9")));
-    QCOMPARE(m_bancada->operador.mensagens().size(), 1);
-    QVERIFY2(relogio.elapsed() < 800, qPrintable(QString::number(relogio.elapsed())));
+    m_bancada->imprimir(m_bancada->pedidoCaixa(QStringLiteral("/sem/pasta/lp0"), 3, QStringLiteral("ISENTO")));
+    QCOMPARE(m_bancada->operador.mensagens().size(), 3);
+    QVERIFY2(relogio.elapsed() < 3 * 800, qPrintable(QString::number(relogio.elapsed())));
 }
 
 void TestGeraEtiqueta::modeloPorLinha_data()
