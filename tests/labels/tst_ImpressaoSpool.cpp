@@ -21,6 +21,7 @@ private slots:
     void semImpressoraCorrespondente();
     void trabalhoRaw();
     void trabalhoArquivo();
+    void dispositivoTexto();
     void impressoraRecusaEPara();
 
 private:
@@ -108,6 +109,16 @@ void TestImpressaoSpool::trabalhoArquivo()
     QCOMPARE(m_impressora->trabalho(trabalhos.first().at(0).toInt()), conteudo);
 }
 
+void TestImpressaoSpool::dispositivoTexto()
+{
+    // TSPRN draws the text on the selected printer's pages through its driver.
+    QSignalSpy trabalhos(m_impressora.get(), &SimuladorImpressora::trabalhoRecebido);
+    EnviarImpressora(QStringLiteral("LINHA 1\r\nLINHA 2"), QStringLiteral("TSPRN"));
+    QVERIFY(trabalhos.wait(30000));
+    const QByteArray pagina = m_impressora->trabalho(trabalhos.first().at(0).toInt());
+    QVERIFY2(pagina.startsWith("%PDF") || pagina.startsWith("%!PS"), pagina.left(40).constData());
+}
+
 void TestImpressaoSpool::impressoraRecusaEPara()
 {
     QTemporaryDir pasta;
@@ -136,5 +147,5 @@ void TestImpressaoSpool::impressoraRecusaEPara()
     QCOMPARE(impressora.trabalho(1), QByteArray("^XA^FDparada^FS^XZ"));
 }
 
-QTEST_GUILESS_MAIN(TestImpressaoSpool)
+QTEST_MAIN(TestImpressaoSpool)
 #include "tst_ImpressaoSpool.moc"
