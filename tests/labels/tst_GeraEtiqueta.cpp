@@ -2,6 +2,7 @@
 // lock, operator messages, template and field layouts, and the pause after
 // a printed copy.
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
@@ -298,6 +299,15 @@ void TestGeraEtiqueta::layoutCamposArquivo()
         " (91012, 9101, 2, 'C', NULL, 4, 'Ç-', 0),"
         " (91013, 9101, 3, 'V', '990D00', 10, 'PESO', 1),"
         " (91021, 9102, 1, 'V', 'DD/MM/YYYY', 10, 'PRODUZIDO', 0)"));
+    // A label file of this box already there (another print of it) is left
+    // alone: this print takes a time-stamped name.
+    QDir().mkpath(m_bancada->caminho(QStringLiteral("KORVA")));
+    const QString alheio = m_bancada->caminho(QStringLiteral("KORVA/etiqueta_55"));
+    {
+        QFile f(alheio);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("outra impressão");
+    }
     const QString porta = m_bancada->caminho(QStringLiteral("porta-arquivo"));
     TEtiqueta pedido = m_bancada->pedidoCaixa(porta, 1, QStringLiteral("55"));
     pedido.idLayoutImpressao = 910;
@@ -306,7 +316,9 @@ void TestGeraEtiqueta::layoutCamposArquivo()
     QVERIFY2(impressa, qPrintable(m_bancada->operador.textos().join(u'|')));
     // The file's two lines reach the port joined, in the ANSI code page.
     QCOMPARE(lerArquivo(porta), QByteArray("100101  \xC7-  18,2505/03/2024\r\n"));
-    QVERIFY(QDir(m_bancada->caminho(QStringLiteral("KORVA"))).entryList(QDir::Files).isEmpty());
+    QCOMPARE(QDir(m_bancada->caminho(QStringLiteral("KORVA"))).entryList(QDir::Files), QStringList{"etiqueta_55"});
+    QCOMPARE(lerArquivo(alheio), QByteArray("outra impressão"));
+    QFile::remove(alheio);
 }
 
 void TestGeraEtiqueta::layoutCamposDireto()
