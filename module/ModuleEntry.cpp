@@ -17,6 +17,7 @@
 #include "FormatoData.h"
 #include "U_Datamodule_Library.h"
 #include "U_Erro.h"
+#include "U_GeraEtiquetaProducao.h"
 #include "U_KORVA.h"
 #include "U_ProducaoAutomatizada.h"
 
@@ -99,6 +100,7 @@ void CarregarModulo()
         throw std::logic_error("O módulo precisa da QApplication do host, criada antes de carregá-lo.");
 
     estado.erroCarga.clear();
+    ReabrirGeradoresEtiqueta();
     estado.objeto = std::make_unique<TAplicacaoModulo>();
     QWidget* janela = estado.objeto->janela();
     try {
@@ -171,6 +173,8 @@ void Ex_F_ProducaoAutomatizada(bool modal)
 
 void LibExit()
 {
+    // Label generators still running finish first: they use the data module.
+    EncerrarGeradoresEtiqueta();
     liberar(F_PesquisaGlobal);
     liberar(F_PesquisaGlobal2);
     liberar(F_PesquisaGlobal5);

@@ -11,6 +11,21 @@ namespace {
 
 oracle::NumericCharacters nlsOf(const Session& s) { return {s.decimalSeparator, s.groupSeparator}; }
 
+// "NLS_NUMERIC_CHARACTERS = ',.'": the decimal, then the group character.
+bool nlsNumericCharacters(const QString& parameter, oracle::NumericCharacters& nls)
+{
+    const qsizetype equals = parameter.indexOf(u'=');
+    if (equals < 0 || parameter.left(equals).trimmed().compare(QLatin1String("NLS_NUMERIC_CHARACTERS"), Qt::CaseInsensitive) != 0)
+        return false;
+    QString value = parameter.mid(equals + 1).trimmed();
+    if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
+        value = value.mid(1, value.size() - 2);
+    if (value.size() != 2 || value.at(0) == value.at(1))
+        return false;
+    nls = {value.at(0), value.at(1)};
+    return true;
+}
+
 QString padded(const Args& a, bool left)
 {
     if (a.isNull(0) || a.isNull(1))
@@ -169,6 +184,17 @@ void registerOracleFunctions(sqlite3* db, Session* session)
         if (oracle::isDateMask(mask))
             return oracle::formatDate(daysToDateTime(a.number(0)), mask);
         return oracle::formatNumber(a.number(0), mask, nlsOf(s));
+    });
+    add("TO_CHAR", 3, [](const Args& a, Session& s, sqlite3*) -> QVariant {
+        if (a.isNull(0) || a.isNull(1))
+            return {};
+        const QString mask = a.text(1);
+        if (oracle::isDateMask(mask))
+            return oracle::formatDate(daysToDateTime(a.number(0)), mask);
+        oracle::NumericCharacters nls = nlsOf(s);
+        if (!a.isNull(2) && !nlsNumericCharacters(a.text(2), nls))
+            throw FunctionError{QStringLiteral("ORA-12702: invalid NLS parameter string used in SQL function")};
+        return oracle::formatNumber(a.number(0), mask, nls);
     });
     auto toDate = [](const Args& a, Session&, sqlite3* d) -> QVariant {
         if (a.isNull(0))

@@ -387,6 +387,22 @@ QString standInRoutineName(const QStringList& parts)
     return parts.join(QStringLiteral("__")).toUpper();
 }
 
+QStringList bindNames(const QString& sql)
+{
+    Tokens tokens;
+    QString error;
+    QStringList names;
+    if (!tokenize(sql, tokens, error))
+        return names;
+    QSet<QString> seen;
+    for (const Token& tok : tokens)
+        if (tok.kind == Kind::Bind && !seen.contains(tok.upper())) {
+            seen.insert(tok.upper());
+            names << tok.text;
+        }
+    return names;
+}
+
 SqlTranslation translateOracleSql(const QString& sql, const FunctionLookup& isFunction)
 {
     SqlTranslation result;

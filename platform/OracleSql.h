@@ -2,6 +2,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -35,5 +36,10 @@ using FunctionLookup = std::function<bool(const QString&)>;
 QString standInRoutineName(const QStringList& parts);
 
 SqlTranslation translateOracleSql(const QString& sql, const FunctionLookup& isFunction);
+
+// The bind variables of a statement, as written and without the colon, in
+// the order in which they first occur (names compared ignoring case). Names
+// inside literals and comments are not binds. Empty for an unreadable text.
+QStringList bindNames(const QString& sql);
 
 } // namespace platform

@@ -331,6 +331,9 @@ void prepareConnection(QSqlDatabase& db, const QString& directory, const QString
                 runSql(raw, QStringLiteral("ATTACH DATABASE ? AS ") + schema, {schemaFile(directory, schema)});
         }
         execRaw(raw, QStringLiteral("PRAGMA busy_timeout = 10000"), {});
+        // A double-quoted name is a name, as on the enterprise server: one
+        // that is no column fails instead of reading as a text literal.
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         // Reading each schema's catalogue tells a damaged file at once.
         for (const QString& schema : schemaNames())
             runSql(raw, QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(schema));

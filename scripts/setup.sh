@@ -8,7 +8,7 @@ BUILD="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  libgl-dev libsqlite3-dev libcups2-dev
+  libgl-dev libsqlite3-dev libcups2-dev cups-daemon cups
   xvfb xauth
 )
 

@@ -143,6 +143,15 @@ QString SqlParametrosPLC()
         "   and estacao = :estacao");
 }
 
+QString SqlParametrosProducao()
+{
+    return QStringLiteral(
+        "select *\n"
+        "  from KORVA_PCP.PARAMETRO_BALANCA\n"
+        " where codigo_empresa = :codigo_empresa\n"
+        "   and estacao = :NOME_ESTACAO");
+}
+
 QString SqlLinhaProducao()
 {
     return QStringLiteral(

@@ -17,6 +17,8 @@ QString SqlParametros();
 QString SqlProcesso();
 // The station's PLC tag names. Binds codigo_empresa and estacao.
 QString SqlParametrosPLC();
+// The terminal's parameters (printer ports among them) for its company.
+QString SqlParametrosProducao();
 // The line when it is active, uses the automated conveyor and is assigned to
 // the current user: weighing time-out, error label flag and the controller's
 // host and port. Binds id_linha_producao.

@@ -140,6 +140,7 @@ void TF_ProducaoAutomatizada::PrepararConsultas()
     Q_Parametros.setSql(consultas::SqlParametros());
     Q_Processo.setSql(consultas::SqlProcesso());
     Q_ParametrosPLC.setSql(consultas::SqlParametrosPLC());
+    Q_ParametrosProducao.setSql(consultas::SqlParametrosProducao());
     Q_ListError.setSql(consultas::SqlListError());
     Q_ValidaTodasLinhasQuelmark.setSql(consultas::SqlValidaTodasLinhasQuelmark());
     consultasThread.Q_InsereProducao_Automatica.setSql(consultas::SqlInsereProducaoAutomatica());

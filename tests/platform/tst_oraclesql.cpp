@@ -14,6 +14,7 @@ private slots:
     void refuses();
     void setRoleKeepsPasswordOutOfText();
     void blockBecomesAtomicCalls();
+    void bindNamesInOrderOfFirstUse();
 };
 
 static bool knownRoutine(const QString& name)
@@ -123,6 +124,14 @@ void TestOracleSql::blockBecomesAtomicCalls()
     QVERIFY(call.ok());
     QCOMPARE(call.statements[0].text, QStringLiteral("SELECT KORVA__PKG_KORVA__SET_EMPRESA(?)"));
     QCOMPARE(call.statements[0].params[0].name, QStringLiteral("EMPRESA"));
+}
+
+void TestOracleSql::bindNamesInOrderOfFirstUse()
+{
+    const QString sql = QStringLiteral("select :Peso, ':NAO' texto, /* :NEM */ x from t -- :NADA\n"
+                                       " where a = :CODIGO and b = :peso and c := 1 and d = :Data_2");
+    QCOMPARE(platform::bindNames(sql), (QStringList{QStringLiteral("Peso"), QStringLiteral("CODIGO"), QStringLiteral("Data_2")}));
+    QVERIFY(platform::bindNames(QStringLiteral("select ':x")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOracleSql)

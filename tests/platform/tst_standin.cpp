@@ -85,6 +85,11 @@ void TestStandIn::oracleFunctions_data()
     QTest::newRow("number mask zeros") << "select TO_CHAR(42, '00000') from dual" << " 00042";
     QTest::newRow("number too wide") << "select TO_CHAR(1234, '99') from dual" << "###";
     QTest::newRow("number without mask") << "select TO_CHAR(0.5) from dual" << ".5";
+    QTest::newRow("number with nls characters")
+        << "select TO_CHAR(1234.5, '999G990D00', 'NLS_NUMERIC_CHARACTERS='',.''') from dual" << "   1.234,50";
+    QTest::newRow("date mask ignores nls")
+        << "select TO_CHAR(TO_DATE('05/03/2024','DD/MM/YYYY'), 'DD/MM/YYYY', 'NLS_NUMERIC_CHARACTERS='',.''') from dual"
+        << "05/03/2024";
     QTest::newRow("to_number") << "select TO_NUMBER('12.25') * 2 from dual" << "24.5";
     QTest::newRow("substr from zero") << "select SUBSTR('abcdef', 0, 2) from dual" << "ab";
     QTest::newRow("substr from the end") << "select SUBSTR('abcdef', -2) from dual" << "ef";
@@ -122,6 +127,10 @@ void TestStandIn::failingStatementRaisesDatabaseMessage()
     } catch (const DatabaseError& error) {
         QVERIFY2(error.message().contains(QLatin1String("no such table")), qPrintable(error.message()));
     }
+    // A double-quoted word is a name, never a text: an unknown one fails.
+    Query quoted;
+    quoted.setSql(QStringLiteral("select \"NAO_EXISTE\" from dual"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, quoted.open());
     Query unbound;
     unbound.setSql(QStringLiteral("select 1 from dual where 1 = :nada"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, unbound.open());

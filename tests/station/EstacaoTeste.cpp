@@ -1,9 +1,13 @@
 #include "EstacaoTeste.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
 
 #include "ErroModulo.h"
 #include "ModuleEntry.h"
+#include "U_MensagemPadrao.h"
 
 EstacaoTeste::EstacaoTeste()
 {
@@ -17,6 +21,8 @@ EstacaoTeste::EstacaoTeste()
 
     m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_LEITOR = ?"),
                  {m_temp.filePath(QStringLiteral("sem-leitor"))});
+    m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"),
+                 {m_temp.filePath(QStringLiteral("impressora"))});
     m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA_ITEM SET PORTA = ? WHERE PORTA IS NOT NULL"),
                  {m_temp.filePath(QStringLiteral("sem-balanca"))});
     m_banco->sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? "
@@ -29,6 +35,15 @@ EstacaoTeste::EstacaoTeste()
                                    {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")}});
     modulo::DBSync(&m_banco->sessao());
     DefinirTratadorErro([this](const std::exception& erro) { erros << MensagemDoErro(erro); });
+    // A label generator waits for the operator to read its message.
+    m_operador.setInterval(20);
+    QObject::connect(&m_operador, &QTimer::timeout, [this] {
+        if (auto* mensagem = qobject_cast<TF_MensagemPadrao*>(QApplication::activeModalWidget())) {
+            mensagensEtiqueta << mensagem->lblMsg->text();
+            mensagem->btnOk->click();
+        }
+    });
+    m_operador.start();
 }
 
 EstacaoTeste::~EstacaoTeste()

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -50,6 +51,7 @@ public:
     void fecharJanela();
 
     QStringList erros;   // messages the module's error handler received
+    QStringList mensagensEtiqueta;   // label messages shown to the operator, answered with "Ok"
     QList<TAviso> avisos;   // warnings of the peripheral routines, in order
     // The warning texts that contain `trecho`.
     QStringList avisosCom(const QString& trecho) const;
@@ -74,6 +76,7 @@ private:
     bool m_haviaCliente = false;
     TSaidaAvisos m_saidaAnterior;
     QPointer<JanelaTeste> m_janela;
+    QTimer m_operador;   // answers the label messages
 };
 
 // A port the system just gave back: free, and nobody listens there.

@@ -1,0 +1,197 @@
+// Field layouts: the layout's records and fields become one statement over
+// its data statement, written as the lines of a label file (or sent at once
+// when a field holds unicode text).
+#include "U_GeraEtiquetaProducao.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+#include "FormatoData.h"
+#include "LayoutCampos.h"
+#include "OracleSql.h"
+#include "Query.h"
+#include "SaidaImpressora.h"
+#include "U_EtiquetaZPL.h"
+#include "U_KORVA.h"
+
+namespace {
+
+[[noreturn]] void falhar(const QString& mensagem) { throw std::runtime_error(mensagem.toStdString()); }
+
+
+QString pastaEtiquetas()
+{
+    const QString pasta = DiretorioTemporario() + QStringLiteral("KORVA/");
+    QDir().mkpath(pasta);
+    return pasta;
+}
+
+// Creates the label file exclusively: a name already taken (another print of
+// the same box) moves on to time-stamped names, 11 of them at most.
+QString criarArquivoEtiqueta(const QString& numeroCaixa)
+{
+    const QString base = pastaEtiquetas() + NomeArquivoEtiqueta(numeroCaixa);
+    QFile arquivo(base);
+    if (arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return base;
+    for (int tentativa = 0; tentativa < 11; ++tentativa) {
+        const QString nome = base + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_HH_mm_ss"));
+        QFile outro(nome);
+        if (outro.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return nome;
+    }
+    falhar(QStringLiteral("Operation aborted"));
+}
+
+void vincular(platform::Query& consulta, const TParametrosEtiquetaList& parametros)
+{
+    for (int i = 0; i < parametros.Count(); ++i) {
+        const TParametrosEtiqueta& p = parametros.Get(i);
+        try {
+            consulta.bind(p.nome, ValorTipado(p.valor, p.tipoDados));
+        } catch (const std::invalid_argument&) {
+            falhar(QStringLiteral("Atenção Problemas no parâmetro ") + p.nome + QStringLiteral(" com valor ")
+                   + VariantParaTexto(p.valor) + QStringLiteral(" e tipo de dados ") + QString::number(p.tipoDados));
+        }
+    }
+}
+
+} // namespace
+
+QString TGeraEtiquetaTesteira::MontarExpressaoCampo(const platform::Query& campo, const platform::Query& dados)
+{
+    TCampoLayout c;
+    c.ordemRegistro = campo.fieldByName(QStringLiteral("ordem_registro")).asInteger();
+    c.tipo = campo.fieldByName(QStringLiteral("TIPO")).asString();
+    c.formato = campo.fieldByName(QStringLiteral("FORMATO")).asString();
+    c.tamanho = qint64(campo.fieldByName(QStringLiteral("TAMANHO")).asFloat());
+    c.conteudo = campo.fieldByName(QStringLiteral("CONTEUDO")).asString();
+    c.eliminaEspacoVazio = campo.fieldByName(QStringLiteral("ELIMINA_ESPACO_VAZIO")).asInteger();
+    c.fixo = campo.fieldByName(QStringLiteral("FIXO")).asInteger();
+    if (c.tipo == u"U")
+        Impressaodll = true;
+    TipoColunaCampo tipo = TipoColunaCampo::Outro;
+    if (c.tipo == u"V" || c.tipo == u"U") {
+        // The name stands between double quotes: it must match exactly.
+        const qsizetype coluna = dados.fieldNames().indexOf(c.conteudo);
+        if (coluna < 0)
+            falhar(QStringLiteral("Campo '") + c.conteudo + QStringLiteral("' não encontrado"));
+        QList<QVariant> valores;
+        for (const QVariantList& linha : dados.rows())
+            valores << linha.value(coluna);
+        tipo = ClassificarColuna(valores);
+    }
+    return ::MontarExpressaoCampo(c, tipo);
+}
+
+bool TGeraEtiquetaTesteira::ComporLayoutCampos(const platform::Query& layout)
+{
+    const double idLayout = layout.fieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat();
+    const QString id = QString::number(idLayout, 'g', 15);
+    const QString sqlDados = layout.fieldByName(QStringLiteral("SQL")).asString();
+    bool impressa = false;
+    QString arquivo;
+    bool modoArquivo = false;
+    struct Limpeza {
+        TGeraEtiquetaTesteira* gerador;
+        QString* arquivo;
+        ~Limpeza()
+        {
+            // Only a file this generator created is removed.
+            if (!arquivo->isEmpty())
+                QFile::remove(*arquivo);
+            gerador->Impressaodll = false;
+        }
+    } limpeza{this, &arquivo};
+
+    try {
+        arquivo = criarArquivoEtiqueta(etiqueta.numeroCaixa);
+        if (layout.fieldByName(QStringLiteral("ATIVO")).asInteger() == 0 && !layout.fieldByName(QStringLiteral("ATIVO")).isNull()) {
+            Avisar(QStringLiteral("O Layout Informado(") + id + QStringLiteral(") encontra-se inativo! Por favor, verifique!"), 20);
+            falhar(QStringLiteral("Operation aborted"));
+        }
+
+        platform::Query dados(dataBaseNameThread);
+        dados.setSql(sqlDados);
+        const TParametrosEtiquetaList parametros = ParametrosLayoutCampos(etiqueta, platform::bindNames(dados.sql()));
+        vincular(dados, parametros);
+        dados.open();
+
+        platform::Query campos(dataBaseNameThread);
+        campos.setSql(QStringLiteral(
+            "SELECT R.ORDEM AS ORDEM_REGISTRO, L.ID_LAYOUT_EXP_CAMPO, L.ID_LAYOUT_EXP_REGISTRO, L.ORDEM, L.TIPO,"
+            " L.FORMATO, L.TAMANHO, L.CONTEUDO, L.NOME, L.ELIMINA_ESPACO_VAZIO, R.FIXO"
+            " FROM KORVA_VEN.LAYOUT_EXP_CAMPO L JOIN KORVA_VEN.LAYOUT_EXP_REGISTRO R"
+            " ON R.ID_LAYOUT_EXP_REGISTRO = L.ID_LAYOUT_EXP_REGISTRO"
+            " WHERE R.ID_LAYOUT_EXP = :id_layout_exp ORDER BY R.ORDEM, L.ORDEM"));
+        campos.bind(QStringLiteral("id_layout_exp"), idLayout);
+        campos.open();
+        QStringList expressoes;
+        for (campos.first(); !campos.eof(); campos.next())
+            expressoes << MontarExpressaoCampo(campos, dados);
+
+        platform::Query etiquetaSql(dataBaseNameThread);
+        etiquetaSql.setSql(MontarComandoLayout(expressoes, sqlDados));
+        vincular(etiquetaSql, parametros);
+        etiquetaSql.open();
+
+        if (etiquetaSql.isEmpty()) {
+            QString lista;
+            const QStringList nomes = platform::bindNames(dados.sql());
+            for (const QString& nome : nomes)
+                lista += nome + QStringLiteral(" = ") + VariantParaTexto(dados.boundValue(nome)) + u'\r';
+            Avisar(QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") + id
+                       + QStringLiteral(") ! Parametros: ") + lista + QStringLiteral("Total parametros: ")
+                       + QString::number(nomes.size()),
+                   20);
+        } else if (Impressaodll) {
+            QString texto;
+            for (etiquetaSql.first(); !etiquetaSql.eof(); etiquetaSql.next())
+                for (int c = 0; c < etiquetaSql.fieldNames().size(); ++c) {
+                    const QString valor = etiquetaSql.field(c).asString();
+                    texto += etiquetaSql.fieldNames()[c].contains(QStringLiteral("UNICODE"))
+                                 ? HexParaTexto(valor.toLatin1())
+                                 : valor;
+                }
+            try {
+                EnviarImpressora(texto, etiqueta.portaImpressora);
+                impressa = true;
+            } catch (const std::exception& erro) {
+                Avisar(TextoDoErro(erro), 20);
+            }
+        } else {
+            QFile saida(arquivo);
+            if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                falhar(saida.errorString());
+            for (etiquetaSql.first(); !etiquetaSql.eof(); etiquetaSql.next()) {
+                QStringList valores;
+                for (int c = 0; c < etiquetaSql.fieldNames().size(); ++c)
+                    valores << etiquetaSql.field(c).asString();
+                for (const QString& linha : AgruparLinhasRegistro(etiquetaSql.fieldNames(), valores))
+                    saida.write(TextoParaAnsi(linha + QStringLiteral("\r\n")));
+            }
+            saida.close();
+            if (saida.error() != QFileDevice::NoError)
+                falhar(saida.errorString());
+            modoArquivo = true;
+        }
+    } catch (const std::exception& erro) {
+        Avisar(QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r") + id + QStringLiteral(" - ")
+                   + layout.fieldByName(QStringLiteral("DESCRICAO")).asString() + QStringLiteral("!\r\r")
+                   + TextoDoErro(erro),
+               9);
+        impressa = false;
+        modoArquivo = false;
+    }
+
+    if (idLayout != 0)
+        SetarDataUtilizacaoLayout(dataBaseNameThread, idLayout);
+
+    if (modoArquivo)
+        impressa = (etiqueta.usaSpoolImpressora ? ImprimirArquivoSpool(arquivo)
+                                                : ImprimirArquivoPorta(arquivo, etiqueta.portaImpressora))
+                   == 0;
+    return impressa;
+}

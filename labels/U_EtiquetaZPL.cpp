@@ -1,0 +1,255 @@
+#include "U_EtiquetaZPL.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <stdexcept>
+
+#include "DateTimeValue.h"
+#include "FormatoData.h"
+#include "OracleSql.h"
+#include "Query.h"
+#include "SaidaImpressora.h"
+#include "U_KORVA.h"
+
+namespace {
+
+bool semValor(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+[[noreturn]] void falhar(const QString& mensagem) { throw std::runtime_error(mensagem.toStdString()); }
+
+QString textoId(double id) { return QString::number(id, 'g', 15); }
+
+} // namespace
+
+int TParametrosEtiquetaList::Add(TParametrosEtiqueta item)
+{
+    m_itens.push_back(std::make_unique<TParametrosEtiqueta>(std::move(item)));
+    return int(m_itens.size()) - 1;
+}
+
+TParametrosEtiqueta& TParametrosEtiquetaList::Get(int indice) { return *m_itens.at(size_t(indice)); }
+
+const TParametrosEtiqueta& TParametrosEtiquetaList::Get(int indice) const { return *m_itens.at(size_t(indice)); }
+
+const TParametrosEtiqueta* TParametrosEtiquetaList::GetParam(const QString& nome) const
+{
+    const QString procurado = QLocale().toUpper(nome);
+    for (const auto& item : m_itens)
+        if (QLocale().toUpper(item->nome) == procurado)
+            return item.get();
+    return nullptr;
+}
+
+QVariant ValorTipado(const QVariant& valor, quint8 tipoDados)
+{
+    if (semValor(valor))
+        return {};
+    bool ok = true;
+    QVariant convertido;
+    switch (tipoDados) {
+    case ftString:
+        convertido = valor.typeId() == QMetaType::QDateTime ? VariantParaTexto(valor) : valor.toString();
+        break;
+    case ftInteger: {
+        const double numero = valor.toDouble(&ok);
+        ok = ok && numero >= -2147483648.0 && numero <= 2147483647.0;
+        convertido = qint32(numero);
+        break;
+    }
+    case ftFloat:
+        convertido = valor.toDouble(&ok);
+        break;
+    case ftDate:
+    case ftDateTime: {
+        QDateTime momento;
+        if (valor.typeId() == QMetaType::QDateTime || valor.typeId() == QMetaType::QDate)
+            momento = valor.toDateTime();
+        else if (valor.typeId() == QMetaType::QString)
+            momento = TextoParaDataHora(valor.toString());
+        else {
+            const double dias = valor.toDouble(&ok);
+            if (ok)
+                momento = platform::daysToDateTime(dias);
+        }
+        ok = ok && momento.isValid();
+        if (tipoDados == ftDate)
+            momento = QDateTime(momento.date(), QTime(0, 0));
+        convertido = momento;
+        break;
+    }
+    default:
+        ok = false;
+    }
+    if (!ok)
+        throw std::invalid_argument("valor não convertido");
+    return convertido;
+}
+
+TParametrosEtiquetaList ParametrosCatalogo(const TEtiqueta& e, const QStringList& declarados)
+{
+    QStringList nomes;
+    for (const QString& nome : declarados)
+        nomes << nome.toUpper();
+    TParametrosEtiquetaList lista;
+    // Lookups run only when a declared name needs them, and once.
+    QVariant maquina, empresaLinha;
+    bool maquinaLida = false, empresaLida = false;
+    auto lerMaquina = [&] {
+        if (!maquinaLida) {
+            maquina = BuscaValorCampo(QStringLiteral("KORVA_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"),
+                                      QStringLiteral("upper(ESTACAO)"), QString(), NomeEstacao().toUpper());
+            if (!maquina.isValid())
+                maquina = ValorNulo();
+            maquinaLida = true;
+        }
+        return maquina;
+    };
+    auto lerEmpresa = [&] {
+        if (!empresaLida) {
+            if (e.idLinhaProducao != 0) {
+                empresaLinha = BuscaValorCampo(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                                               QStringLiteral("ID_LINHA_PRODUCAO"), QString(), e.idLinhaProducao);
+                if (!empresaLinha.isValid())
+                    empresaLinha = ValorNulo();
+            } else {
+                empresaLinha = e.codigoEmpresa;
+            }
+            empresaLida = true;
+        }
+        return empresaLinha;
+    };
+    auto add = [&](const char* nome, quint8 tipo, const auto& valor) {
+        if (nomes.contains(QLatin1String(nome)))
+            lista.Add({QString::fromLatin1(nome), QVariant(valor()), tipo});
+    };
+    auto v = [](const auto& x) { return [x] { return QVariant::fromValue(x); }; };
+    add("ID_LOTE_ENTRADA", ftFloat, v(e.idLoteEntrada));
+    add("NUMERO_CAIXA", ftString, v(e.numeroCaixa));
+    add("ID_IDIOMA", ftFloat, v(e.idIdioma));
+    add("MAQUINA", ftString, lerMaquina);
+    add("DATA_IMPRESSA", ftDateTime, v(e.dataImpressa));
+    add("DATA_PRODUCAO", ftDateTime, v(e.dataProducao));
+    add("DATA", ftDateTime, v(e.dataProducao));
+    add("PESO", ftFloat, v(e.pesoLiquido));
+    add("NUMERO_LOTE", ftFloat, v(e.numeroLote));
+    add("DATA_VALIDADE", ftDateTime, v(e.dataValidade));
+    add("QUANTIDADE", ftFloat, v(e.qtdPC));
+    add("CODIGO_PRODUTO", ftString, v(e.codigoProduto));
+    add("TARA_CAIXA", ftFloat, v(e.taraCaixa));
+    add("TARA_EMBALAGEM", ftFloat, v(e.taraEmbalagem));
+    add("PESO_BRUTO", ftFloat, v(e.pesoBruto));
+    add("PESO_LIQUIDO", ftFloat, v(e.pesoLiquido));
+    add("SEQUENCIAL_PRODUTO", ftFloat, v(e.sequencialProduto));
+    add("CODIGO_EMPRESA", ftFloat, lerEmpresa);
+    add("EMPRESA", ftFloat, lerEmpresa);
+    add("CLIENTE", ftFloat, v(e.codigoCliente));
+    add("CODIGO_FABRICA", ftString, v(e.codigoFabricaCodBar));
+    add("PRODUTO_SIMILAR", ftString, v(e.codigoProdutoSimilar));
+    add("SEQUENCIAL_PRODUTO_SIMILAR", ftFloat, v(e.sequencialProdutoSimilar));
+    add("ID_CARCACA_PESAGEM", ftFloat, v(e.idCarcacaPesagem));
+    add("CRACHA", ftString, v(e.cracha));
+    add("DATA_ABATE", ftDateTime, v(e.dataAbate));
+    add("EMPRESA_CONECTADA", ftFloat, [] { return EmpresaAtual(); });
+    add("ID_PALLET", ftFloat, v(e.idPallet));
+    add("ID_GANCHEIRA", ftFloat, v(e.idGancheira));
+    add("BANDA", ftInteger, v(e.banda));
+    add("RASTREABILIDADE", ftString, v(e.rastreabilidade));
+    add("ID_TABELA_PCP", ftFloat, v(e.idTabelaPcp));
+    add("ID_ITEM_TABELA_PCP", ftFloat, v(e.idItemTabelaPcp));
+    return lista;
+}
+
+QString PreencherModelo(QString modelo, const QStringList& colunas, const QStringList& valores)
+{
+    for (qsizetype c = 0; c < colunas.size(); ++c) {
+        const QString valor = valores.value(c);
+        const QString marcador = QStringLiteral("<<") + colunas[c] + QStringLiteral(">>");
+        if (modelo.contains(marcador, Qt::CaseSensitive))
+            modelo.replace(marcador, valor, Qt::CaseInsensitive);
+        const QString marcadorUnicode = QStringLiteral("<<UNICODE ") + colunas[c] + QStringLiteral(">>");
+        if (modelo.contains(marcadorUnicode, Qt::CaseSensitive))
+            modelo.replace(marcadorUnicode, HexParaTexto(valor.toLatin1()), Qt::CaseInsensitive);
+    }
+    return modelo;
+}
+
+bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QString& porta, double idLayout,
+                         const QString& nomeBanco)
+{
+    const QString id = textoId(idLayout);
+
+    platform::Query resolucao(nomeBanco);
+    resolucao.setSql(QStringLiteral("SELECT RESOLUCAO_IMPRESSORA_ZEBRA FROM KORVA_PCP.PARAMETRO_BALANCA"
+                                    " WHERE CODIGO_EMPRESA = :codigo_empresa AND ESTACAO = :estacao"));
+    resolucao.bind(QStringLiteral("codigo_empresa"), EmpresaAtual().toInt());
+    resolucao.bind(QStringLiteral("estacao"), NomeEstacao());
+    resolucao.open();
+    const QString codigo = resolucao.isEmpty() ? QStringLiteral("1") : resolucao.field(0).asString();
+
+    platform::Query layout(nomeBanco);
+    layout.setSql(QStringLiteral("SELECT SQL, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300dpi, LAYOUT_ETIQUETA_600dpi"
+                                 " FROM KORVA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND NOVO_LAYOUT = 1"));
+    layout.bind(QStringLiteral("ID_LAYOUT_EXP"), idLayout);
+    layout.open();
+    if (layout.isEmpty())
+        falhar(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
+    const QString sql = layout.fieldByName(QStringLiteral("SQL")).asString();
+    if (sql.trimmed().isEmpty())
+        falhar(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id
+               + QStringLiteral(") está vazio. Por favor verifique."));
+    static const struct {
+        const char* codigo;
+        const char* coluna;
+        const char* dpi;
+    } kResolucoes[] = {{"1", "LAYOUT_ETIQUETA", "203"},
+                       {"2", "LAYOUT_ETIQUETA_300DPI", "300"},
+                       {"3", "LAYOUT_ETIQUETA_600DPI", "600"}};
+    QString modelo;
+    bool resolucaoConhecida = false;
+    for (const auto& r : kResolucoes) {
+        if (codigo != QLatin1String(r.codigo))
+            continue;
+        resolucaoConhecida = true;
+        modelo = layout.fieldByName(QLatin1String(r.coluna)).asString();
+        if (modelo.trimmed().isEmpty())
+            falhar(QStringLiteral("O campo Código ZPL %1 dpi do Layout Etiqueta (").arg(QLatin1String(r.dpi)) + id
+                   + QStringLiteral(") está vazio. Por favor verifique."));
+    }
+
+    platform::Query dados(nomeBanco);
+    dados.setSql(sql);
+    const QStringList nomes = platform::bindNames(dados.sql());
+    for (const QString& nome : nomes)
+        if (!parametros.GetParam(nome))
+            falhar(QStringLiteral("Parâmetro (") + nome + QStringLiteral(") informado no SQL do Layout de Etiqueta (") + id
+                   + QStringLiteral(") não previsto na Rotina de Impressão"));
+    for (const QString& nome : nomes) {
+        const TParametrosEtiqueta* p = parametros.GetParam(nome);
+        try {
+            dados.bind(nome, ValorTipado(p->valor, p->tipoDados));
+        } catch (const std::invalid_argument&) {
+            falhar(QStringLiteral("Atenção Problemas no parâmetro ") + nome + QStringLiteral(" com valor ")
+                   + VariantParaTexto(p->valor) + QStringLiteral(" e tipo de dados ") + QString::number(p->tipoDados));
+        }
+    }
+    dados.open();
+    // A resolution without a template, or a statement without rows, prints
+    // nothing: the label does not count as printed.
+    if (dados.isEmpty())
+        falhar(QStringLiteral("Nenhum registro retornado pelo SQL do Layout Etiqueta (") + id
+               + QStringLiteral("). Etiqueta não impressa."));
+    if (!resolucaoConhecida)
+        falhar(QStringLiteral("Resolução de impressora (") + codigo + QStringLiteral(") sem Código ZPL no Layout Etiqueta (")
+               + id + QStringLiteral("). Etiqueta não impressa."));
+    for (dados.first(); !dados.eof(); dados.next()) {
+        QStringList valores;
+        for (int c = 0; c < dados.fieldNames().size(); ++c)
+            valores << VariantParaTexto(dados.field(c).value());
+        EnviarImpressora(PreencherModelo(modelo, dados.fieldNames(), valores), porta);
+        SetarDataUtilizacaoLayout(nomeBanco, idLayout);
+    }
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+#include "TEtiqueta.h"
+
+namespace platform {
+class Query;
+}
+class TParametrosEtiquetaList;
+
+// A critical section padded to its own 128-byte block.
+class alignas(128) TFixCriticalSection {
+public:
+    void Enter() { m_trava.lock(); }
+    void Leave() { m_trava.unlock(); }
+    QMutex& trava() { return m_trava; }
+
+private:
+    QMutex m_trava;
+};
+
+// Held by every generator that prints to a port, for its whole run.
+extern TFixCriticalSection BloqueioImpressao;
+
+// One label request printed on its own thread: the copies of the request
+// from its label layout, operator messages shown on the user-interface
+// thread while it waits. Created by CriarEtq, never reused.
+class TGeraEtiquetaTesteira : public QThread {
+    Q_OBJECT
+public:
+    ~TGeraEtiquetaTesteira() override;
+
+    // Copies the request and starts the run. The module keeps the generator
+    // until its run has ended; a caller that waits for the end may keep the
+    // answer and poll FprocessoTerminado.
+    static std::shared_ptr<TGeraEtiquetaTesteira> CriarEtq(TEtiqueta etiqueta, bool etqInterna);
+
+    bool processoTerminado() const { return FprocessoTerminado.load(); }
+    const TEtiqueta& etiquetaGerada() const { return etiqueta; }
+    bool ultimaEtiquetaImpressa() const { return etiquetaImpressa; }
+
+    std::atomic<bool> FprocessoTerminado{false};
+
+protected:
+    void run() override;
+
+private:
+    explicit TGeraEtiquetaTesteira(TEtiqueta pedido);
+
+    void Execute();
+    bool ImprimirEtiqueta();
+    QString GerarNumeroCaixaEtiqueta();
+    bool ComporLayoutCampos(const platform::Query& layout);
+    QString MontarExpressaoCampo(const platform::Query& campo, const platform::Query& dados);
+    int ImprimirArquivoPorta(const QString& arquivo, const QString& porta);
+    int ImprimirArquivoSpool(const QString& arquivo);
+
+    // Shows mensagemSincronizada on the user-interface thread and waits.
+    void ExibirMensagem();
+    void Avisar(const QString& texto, int tamanhoFonte);
+
+    bool etiquetaImpressa = false;
+    bool Impressaodll = false;
+    QString mensagemSincronizada;
+    qint32 tamanhoFonteMsg = 0;
+    bool disparaSomErro = false;
+    TEtiqueta etiqueta;
+    QString dataBaseNameThread;
+};
+
+// The parameters a field layout's data statement gets, for the names it
+// declares.
+TParametrosEtiquetaList ParametrosLayoutCampos(const TEtiqueta& etiqueta, const QStringList& declarados);
+
+// Waits for every running generator, refusing their operator messages from
+// now on; the user-interface thread keeps answering while it waits. Called
+// when the module is released.
+void EncerrarGeradoresEtiqueta();
+// Generators may start again (a module loaded anew).
+void ReabrirGeradoresEtiqueta();

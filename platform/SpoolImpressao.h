@@ -1,0 +1,35 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The print spooler (CUPS through libcups). Printers are CUPS destinations;
+// the selected printer is the one chosen in this process, else the spooler's
+// default destination. libcups finds the scheduler through CUPS_SERVER or its
+// client configuration.
+namespace platform::spool {
+
+// Names of the spooler's printers, in the spooler's order.
+QStringList Impressoras();
+
+// The printer chosen by SelecionarImpressora, else the spooler's default;
+// empty when there is none.
+QString ImpressoraSelecionada();
+void SelecionarImpressora(const QString& nome);
+
+// Where sending a job failed.
+enum class Etapa { Nenhuma, AbrirImpressora, AdicionarTrabalho, TransferirDados, Escalonar };
+
+struct Resultado {
+    Etapa falha = Etapa::Nenhuma;
+    int codigo = 0;   // the spooler's status code of the failure
+    bool ok() const { return falha == Etapa::Nenhuma; }
+};
+
+// One raw job (the bytes pass to the printer untouched) on `impressora`.
+Resultado EnviarRaw(const QString& impressora, const QString& titulo, const QByteArray& dados);
+
+// One raw job streamed from a file.
+Resultado EnviarArquivoRaw(const QString& impressora, const QString& titulo, const QString& arquivo);
+
+} // namespace platform::spool

@@ -1,0 +1,412 @@
+// The label generator on a demo database: copies and numbering, the print
+// lock, operator messages, template and field layouts, and the pause after
+// a printed copy.
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "BancadaEtiqueta.h"
+#include "PortaFifo.h"
+#include "U_GeraEtiquetaProducao.h"
+#include "U_ProducaoAutomatizada.h"
+
+#include <QThread>
+
+namespace {
+
+QString numeroCodigoBarras(const QString& etiqueta)
+{
+    static const QRegularExpression codigo(QStringLiteral("\\^BC[^\\^]*\\^FD([^\\^]*)\\^FS"));
+    return codigo.match(etiqueta).captured(1);
+}
+
+} // namespace
+
+class TestGeraEtiqueta : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { m_bancada = std::make_unique<BancadaEtiqueta>(); }
+    void cleanupTestCase() { m_bancada.reset(); }
+    void init() { m_bancada->operador.limpar(); }
+
+    void copiasENumeracao_data();
+    void copiasENumeracao();
+    void etiquetaCaixaEZplValido();
+    void falhasUmaMensagemSemTrabalho_data();
+    void falhasUmaMensagemSemTrabalho();
+    void pausaSoDepoisDeCopiaImpressa();
+    void modeloPorLinha_data();
+    void modeloPorLinha();
+    void portasSemIntercalarESpoolSemEspera();
+    void layoutCamposArquivo();
+    void layoutCamposDireto();
+    void encerrarEsperaGeradores();
+    void impressaoErroDaJanela();
+    void layoutCamposDemo();
+
+private:
+    qint64 ultimoNumeroCaixa()
+    {
+        return m_bancada->banco()
+            .sql(QStringLiteral("SELECT LAST_NUMBER FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"))
+            .value(0)
+            .value(0)
+            .toLongLong();
+    }
+    static QString numeroCaixa(qint64 n) { return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')) + QStringLiteral("001"); }
+
+    std::unique_ptr<BancadaEtiqueta> m_bancada;
+    int m_fifos = 0;
+};
+
+void TestGeraEtiqueta::copiasENumeracao_data()
+{
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<int>("copias");
+    QTest::addColumn<QString>("fabrica");
+    // Box numbers per label: a number, "+k" the k-th new number drawn.
+    QTest::addColumn<QStringList>("esperados");
+    QTest::addColumn<int>("mensagens");
+    QTest::newRow("123 x 3") << "123" << 3 << "1" << QStringList{"123", "+1", "+2"} << 0;
+    QTest::newRow("isento x 3") << "isento" << 3 << "1" << QStringList{"isento", "isento", "isento"} << 0;
+    QTest::newRow("0 copias") << "77" << 0 << "1" << QStringList{"77"} << 0;
+    QTest::newRow("sem numero") << "" << 1 << "1" << QStringList{"+1"} << 0;
+    // A factory code is needed and missing: no number, no label, a message.
+    QTest::newRow("numero vazio") << "" << 2 << "" << QStringList{} << 2;
+}
+
+void TestGeraEtiqueta::copiasENumeracao()
+{
+    QFETCH(QString, numero);
+    QFETCH(int, copias);
+    QFETCH(QString, fabrica);
+    QFETCH(QStringList, esperados);
+    QFETCH(int, mensagens);
+    m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = ? WHERE ID_LINHA_PRODUCAO = 4"),
+                           {fabrica.isEmpty() ? QVariant() : QVariant(fabrica)});
+    PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
+    const qint64 antes = ultimoNumeroCaixa();
+
+    m_bancada->imprimir(m_bancada->pedidoCaixa(porta.caminho(), copias, numero));
+
+    QStringList obtidos;
+    QTRY_COMPARE(porta.etiquetas().size(), esperados.size());
+    for (const QString& etiqueta : porta.etiquetas())
+        obtidos << numeroCodigoBarras(etiqueta);
+    QStringList numeros;
+    for (const QString& e : esperados)
+        numeros << (e.startsWith(u'+') ? numeroCaixa(antes + e.mid(1).toInt()) : e);
+    QCOMPARE(obtidos, numeros);
+    QCOMPARE(m_bancada->operador.mensagens().size(), mensagens);
+    m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET CODIGO_FABRICA = '1' WHERE ID_LINHA_PRODUCAO = 4"));
+}
+
+void TestGeraEtiqueta::etiquetaCaixaEZplValido()
+{
+    PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
+    bool impressa = false;
+    m_bancada->imprimir(m_bancada->pedidoCaixa(porta.caminho(), 1, QStringLiteral("00000042001")), &impressa);
+    QVERIFY(impressa);
+    QTRY_COMPARE(porta.etiquetas().size(), 1);
+    const QString zpl = QString::fromUtf8(porta.dados());
+    QVERIFY(zpl.startsWith(QStringLiteral("^XA")));
+    QVERIFY(zpl.endsWith(QStringLiteral("^XZ\r\n")));
+    QVERIFY(!zpl.contains(QStringLiteral("<<")));
+    QCOMPARE(zpl.count(QStringLiteral("^FD")), zpl.count(QStringLiteral("^FS")));
+    // Every field data is closed before the next one opens.
+    static const QRegularExpression comando(QStringLiteral("\\^F[DS]"));
+    QString esperado = QStringLiteral("^FD");
+    for (auto it = comando.globalMatch(zpl); it.hasNext();) {
+        const QString achado = it.next().captured();
+        QCOMPARE(achado, esperado);
+        esperado = esperado == u"^FD" ? QStringLiteral("^FS") : QStringLiteral("^FD");
+    }
+    QCOMPARE(esperado, QStringLiteral("^FD"));
+    QCOMPARE(numeroCodigoBarras(zpl), QStringLiteral("00000042001"));
+    QVERIFY(zpl.contains(QStringLiteral("PALETA BOVINA RESFRIADA")));
+    QVERIFY(zpl.contains(QStringLiteral("18.25")));
+    QVERIFY(zpl.contains(QStringLiteral("05/03/2024")));
+    QVERIFY(zpl.contains(QStringLiteral("04/04/2024")));
+    QVERIFY(m_bancada->operador.mensagens().isEmpty());
+    // The use of the layout is recorded.
+    QVERIFY(!m_bancada->banco()
+                 .sql(QStringLiteral("SELECT DATA_UTILIZACAO FROM KORVA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 101"))
+                 .value(0)
+                 .value(0)
+                 .isNull());
+}
+
+void TestGeraEtiqueta::falhasUmaMensagemSemTrabalho_data()
+{
+    QTest::addColumn<double>("layout");
+    QTest::addColumn<QString>("porta");
+    QTest::addColumn<int>("copias");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("layout inexistente") << 999.0 << "" << 3 << "Verifique a existência do Layout Informado(999)!";
+    QTest::newRow("erro de banco") << 901.0 << "" << 1 << "no such column";
+    QTest::newRow("porta sem abrir") << 101.0 << "/sem/pasta/lp0" << 1
+                                     << "Problemas ao abrir conexão com a porta /sem/pasta/lp0 da impressora !";
+    QTest::newRow("parametro fora do catalogo") << 902.0 << "" << 1
+        << "Parâmetro (LOTE) informado no SQL do Layout de Etiqueta (902) não previsto na Rotina de Impressão";
+}
+
+void TestGeraEtiqueta::falhasUmaMensagemSemTrabalho()
+{
+    QFETCH(double, layout);
+    QFETCH(QString, porta);
+    QFETCH(int, copias);
+    QFETCH(QString, mensagem);
+    m_bancada->banco().sql(QStringLiteral(
+        "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA)"
+        " VALUES (901, 'ERRADO', 1, 1, 'select NAO_EXISTE from korva_fis.empresa', '^XA^XZ'),"
+        " (902, 'LOTE', 1, 1, 'select 1 A from korva_fis.empresa where codigo_empresa = :LOTE', '^XA^XZ')"));
+    PortaFifo fifo(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
+    TEtiqueta pedido = m_bancada->pedidoCaixa(porta.isEmpty() ? fifo.caminho() : porta, copias, QStringLiteral("5"));
+    pedido.idLayoutImpressao = layout;
+    bool impressa = true;
+    m_bancada->imprimir(pedido, &impressa);
+    QVERIFY(!impressa);
+    const auto mensagens = m_bancada->operador.mensagens();
+    QCOMPARE(mensagens.size(), 1);
+    QVERIFY2(mensagens.first().texto.contains(mensagem), qPrintable(mensagens.first().texto));
+    QCOMPARE(mensagens.first().tamanhoFonte, 20);
+    QVERIFY(mensagens.first().som);
+    QVERIFY(fifo.dados().isEmpty());
+    // The print lock was released: it can be taken at once.
+    QVERIFY(BloqueioImpressao.trava().tryLock());
+    BloqueioImpressao.trava().unlock();
+}
+
+void TestGeraEtiqueta::pausaSoDepoisDeCopiaImpressa()
+{
+    PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
+    QElapsedTimer relogio;
+    relogio.start();
+    m_bancada->imprimir(m_bancada->pedidoCaixa(porta.caminho(), 1, QStringLiteral("9")));
+    QVERIFY(relogio.elapsed() >= 800);
+
+    // Three failed copies: three messages and no pause after any of them.
+    m_bancada->operador.limpar();
+    relogio.restart();
+    m_bancada->imprimir(m_bancada->pedidoCaixa(QStringLiteral("/sem/pasta/lp0"), 3, QStringLiteral("ISENTO")));
+    QCOMPARE(m_bancada->operador.mensagens().size(), 3);
+    QVERIFY2(relogio.elapsed() < 3 * 800, qPrintable(QString::number(relogio.elapsed())));
+}
+
+void TestGeraEtiqueta::modeloPorLinha_data()
+{
+    QTest::addColumn<int>("linhas");
+    QTest::addColumn<QString>("resolucao");
+    QTest::addColumn<int>("etiquetas");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("3 linhas") << 3 << "1" << 3 << "";
+    QTest::newRow("0 linhas") << 0 << "1" << 0 << "Nenhum registro retornado pelo SQL do Layout Etiqueta (903)";
+    QTest::newRow("300 dpi") << 1 << "2" << 1 << "";
+    QTest::newRow("600 dpi vazio") << 1 << "3" << 0 << "O campo Código ZPL 600 dpi do Layout Etiqueta (903) está vazio.";
+    QTest::newRow("resolucao sem modelo") << 2 << "4" << 0 << "Resolução de impressora (4) sem Código ZPL";
+}
+
+void TestGeraEtiqueta::modeloPorLinha()
+{
+    QFETCH(int, linhas);
+    QFETCH(QString, resolucao);
+    QFETCH(int, etiquetas);
+    QFETCH(QString, mensagem);
+    m_bancada->banco().sql(QStringLiteral(
+        "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA,"
+        " LAYOUT_ETIQUETA_300DPI) VALUES (903, 'LINHAS', 1, 1,"
+        " 'select id_linha_producao N, descricao \"Descr\" from korva_pcp.linha_producao"
+        " where id_linha_producao <= :QUANTIDADE order by 1',"
+        " '^XA^FD<<N>>^FS^FD<<n>>^FS^XZ', '^XA^FD300 <<N>>^FS^XZ')"));
+    m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET RESOLUCAO_IMPRESSORA_ZEBRA = ?"
+                                          " WHERE ESTACAO = 'ESTACAO-DEMO'"),
+                           {resolucao});
+    m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = NULL WHERE ID_LAYOUT_EXP = 903"));
+    PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
+    TEtiqueta pedido = m_bancada->pedidoCaixa(porta.caminho(), 1, QStringLiteral("5"));
+    pedido.idLayoutImpressao = 903;
+    pedido.qtdPC = linhas;
+    m_bancada->imprimir(pedido);
+    m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET RESOLUCAO_IMPRESSORA_ZEBRA = '1'"));
+
+    QTRY_COMPARE(porta.etiquetas().size(), etiquetas);
+    if (etiquetas > 0) {
+        QStringList esperadas;
+        for (int n = 1; n <= etiquetas; ++n)
+            esperadas << (resolucao == u"2" ? QStringLiteral("^XA^FD300 %1^FS^XZ").arg(n)
+                                            : QStringLiteral("^XA^FD%1^FS^FD%1^FS^XZ").arg(n));
+        QCOMPARE(porta.etiquetas(), esperadas);
+    }
+    const auto mensagens = m_bancada->operador.textos();
+    QCOMPARE(mensagens.size(), mensagem.isEmpty() ? 0 : 1);
+    if (!mensagem.isEmpty())
+        QVERIFY2(mensagens.first().contains(mensagem), qPrintable(mensagens.first()));
+    const bool usado = !m_bancada->banco()
+                            .sql(QStringLiteral("SELECT DATA_UTILIZACAO FROM KORVA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 903"))
+                            .value(0)
+                            .value(0)
+                            .isNull();
+    QCOMPARE(usado, etiquetas > 0);
+}
+
+void TestGeraEtiqueta::portasSemIntercalarESpoolSemEspera()
+{
+    PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
+    const qint64 antes = ultimoNumeroCaixa();
+    auto a = TGeraEtiquetaTesteira::CriarEtq(m_bancada->pedidoCaixa(porta.caminho(), 2, QStringLiteral("111")), false);
+    auto b = TGeraEtiquetaTesteira::CriarEtq(m_bancada->pedidoCaixa(porta.caminho(), 2, QStringLiteral("222")), false);
+    TEtiqueta spool = m_bancada->pedidoCaixa(porta.caminho(), 1, QStringLiteral("333"));
+    spool.usaSpoolImpressora = true;
+    auto c = TGeraEtiquetaTesteira::CriarEtq(spool, false);
+
+    QVERIFY(QTest::qWaitFor([&] { return c->processoTerminado(); }, 30000));
+    // The spooler label did not wait for both port requests (4 copies, 3.2 s of pauses).
+    QVERIFY(!(a->processoTerminado() && b->processoTerminado()));
+    QVERIFY(QTest::qWaitFor([&] { return a->processoTerminado() && b->processoTerminado(); }, 30000));
+
+    QTRY_COMPARE(porta.etiquetas().size(), 5);
+    QStringList numeros;
+    for (const QString& etiqueta : porta.etiquetas())
+        if (numeroCodigoBarras(etiqueta) != u"333")
+            numeros << numeroCodigoBarras(etiqueta);
+    // Each request's copies follow one another; the other's come before or after.
+    const QString primeiro = numeros.value(0);
+    QVERIFY(primeiro == u"111" || primeiro == u"222");
+    QCOMPARE(numeros.value(1), numeroCaixa(antes + 1));
+    QCOMPARE(numeros.value(2), primeiro == u"111" ? QStringLiteral("222") : QStringLiteral("111"));
+    QCOMPARE(numeros.value(3), numeroCaixa(antes + 2));
+    QVERIFY(m_bancada->operador.mensagens().isEmpty());
+}
+
+void TestGeraEtiqueta::layoutCamposArquivo()
+{
+    // Record 1 with three fields, record 2 with one; a parameter that is null.
+    m_bancada->banco().sql(QStringLiteral(
+        "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) VALUES (910, 'CAMPOS', 1, 0,"
+        " 'select p.codigo_produto CODIGO, p.descricao DESCRICAO, :PESO_LIQUIDO PESO, :DATA_PRODUCAO PRODUZIDO,"
+        " nvl(:SEQUENCIAL_PRODUTO_SIMILAR, 0) SIMILAR from korva_ven.produto p"
+        " where p.codigo_produto = :CODIGO_PRODUTO')"));
+    m_bancada->banco().sql(QStringLiteral(
+        "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO)"
+        " VALUES (9101, 910, 1, 1), (9102, 910, 2, 0)"));
+    m_bancada->banco().sql(QStringLiteral(
+        "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO, FORMATO,"
+        " TAMANHO, CONTEUDO, ELIMINA_ESPACO_VAZIO) VALUES"
+        " (91011, 9101, 1, 'V', NULL, 8, 'CODIGO', 0),"
+        " (91012, 9101, 2, 'C', NULL, 4, 'Ç-', 0),"
+        " (91013, 9101, 3, 'V', '990D00', 10, 'PESO', 1),"
+        " (91021, 9102, 1, 'V', 'DD/MM/YYYY', 10, 'PRODUZIDO', 0)"));
+    // A label file of this box already there (another print of it) is left
+    // alone: this print takes a time-stamped name.
+    QDir().mkpath(m_bancada->caminho(QStringLiteral("KORVA")));
+    const QString alheio = m_bancada->caminho(QStringLiteral("KORVA/etiqueta_55"));
+    {
+        QFile f(alheio);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("outra impressão");
+    }
+    const QString porta = m_bancada->caminho(QStringLiteral("porta-arquivo"));
+    TEtiqueta pedido = m_bancada->pedidoCaixa(porta, 1, QStringLiteral("55"));
+    pedido.idLayoutImpressao = 910;
+    bool impressa = false;
+    m_bancada->imprimir(pedido, &impressa);
+    QVERIFY2(impressa, qPrintable(m_bancada->operador.textos().join(u'|')));
+    // The file's two lines reach the port joined, in the ANSI code page.
+    QCOMPARE(lerArquivo(porta), QByteArray("100101  \xC7-  18,2505/03/2024\r\n"));
+    QCOMPARE(QDir(m_bancada->caminho(QStringLiteral("KORVA"))).entryList(QDir::Files), QStringList{"etiqueta_55"});
+    QCOMPARE(lerArquivo(alheio), QByteArray("outra impressão"));
+    QFile::remove(alheio);
+}
+
+void TestGeraEtiqueta::layoutCamposDireto()
+{
+    // "Ação" as UTF-16LE hexadecimal, in a unicode field: sent at once.
+    m_bancada->banco().sql(QStringLiteral(
+        "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) VALUES (911, 'UNICODE', 1, 0,"
+        " 'select ''4100E7006F00'' TEXTO, :NUMERO_CAIXA CAIXA from korva_fis.empresa where codigo_empresa = 1')"));
+    m_bancada->banco().sql(QStringLiteral(
+        "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP_REGISTRO (ID_LAYOUT_EXP_REGISTRO, ID_LAYOUT_EXP, ORDEM, FIXO)"
+        " VALUES (9111, 911, 1, 0)"));
+    m_bancada->banco().sql(QStringLiteral(
+        "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP_CAMPO (ID_LAYOUT_EXP_CAMPO, ID_LAYOUT_EXP_REGISTRO, ORDEM, TIPO,"
+        " TAMANHO, CONTEUDO, ELIMINA_ESPACO_VAZIO) VALUES (91111, 9111, 1, 'U', 0, 'TEXTO', 1),"
+        " (91112, 9111, 2, 'V', 0, 'CAIXA', 1)"));
+    const QString porta = m_bancada->caminho(QStringLiteral("porta-direta"));
+    TEtiqueta pedido = m_bancada->pedidoCaixa(porta, 1, QStringLiteral("../56"));
+    pedido.idLayoutImpressao = 911;
+    bool impressa = false;
+    m_bancada->imprimir(pedido, &impressa);
+    QVERIFY2(impressa, qPrintable(m_bancada->operador.textos().join(u'|')));
+    QCOMPARE(lerArquivo(porta), QStringLiteral("Aço../56\r\n").toUtf8());
+    QVERIFY(QDir(m_bancada->caminho(QStringLiteral("KORVA"))).entryList(QDir::Files).isEmpty());
+
+    // A port that cannot be opened is told, and the label is not printed.
+    pedido.portaImpressora = QStringLiteral("/sem/pasta/lp0");
+    m_bancada->imprimir(pedido, &impressa);
+    QVERIFY(!impressa);
+    QCOMPARE(m_bancada->operador.textos(),
+             QStringList{QStringLiteral("Problemas ao abrir conexão com a porta /sem/pasta/lp0 da impressora !")});
+}
+
+void TestGeraEtiqueta::encerrarEsperaGeradores()
+{
+    // A generator showing a message while the module closes: closing waits
+    // for it, answers its message and refuses further ones.
+    m_bancada->operador.demorar(300);
+    TEtiqueta pedido = m_bancada->pedidoCaixa(QStringLiteral("/sem/pasta/lp0"), 3, QStringLiteral("ISENTO"));
+    auto gerador = TGeraEtiquetaTesteira::CriarEtq(pedido, false);
+    QVERIFY(QTest::qWaitFor([&] { return !m_bancada->operador.mensagens().isEmpty() || gerador->processoTerminado(); }, 10000));
+    EncerrarGeradoresEtiqueta();
+    QVERIFY(gerador->isFinished());
+    QVERIFY(m_bancada->operador.mensagens().size() < 3);
+    ReabrirGeradoresEtiqueta();
+    m_bancada->operador.demorar(0);
+}
+
+void TestGeraEtiqueta::impressaoErroDaJanela()
+{
+    // The station window prints the error label of a station record from
+    // the reading thread and waits for the generator.
+    const QString porta = m_bancada->caminho(QStringLiteral("porta-erro"));
+    m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {porta});
+    auto* janela = new TF_ProducaoAutomatizada;
+    janela->setAttribute(Qt::WA_DeleteOnClose);
+    janela->show();
+    QVERIFY(QTest::qWaitForWindowExposed(janela));
+    const QString id = m_bancada->banco()
+                           .sql(QStringLiteral("SELECT MIN(ID_PRODUCAO_AUTOMATICA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA"))
+                           .value(0)
+                           .value(0)
+                           .toString();
+    bool resposta = false;
+    std::unique_ptr<QThread> leitura(QThread::create([&] { resposta = janela->ImpressaoErro(1, id, 0); }));
+    leitura->start();
+    QVERIFY(QTest::qWaitFor([&] { return leitura->isFinished(); }, 30000));
+    QVERIFY(resposta);
+    const QString etiqueta = QString::fromUtf8(lerArquivo(porta));
+    QVERIFY2(etiqueta.startsWith(QStringLiteral("^XA")) && etiqueta.contains(QStringLiteral("CAIXA REJEITADA")),
+             qPrintable(etiqueta + m_bancada->operador.textos().join(u'|')));
+    QVERIFY(etiqueta.contains(QStringLiteral("^FD") + id + QStringLiteral("^FS")));
+    janela->close();
+}
+
+void TestGeraEtiqueta::layoutCamposDemo()
+{
+    // The demo's field layout makes a well-formed box label.
+    const QString porta = m_bancada->caminho(QStringLiteral("porta-demo"));
+    TEtiqueta pedido = m_bancada->pedidoCaixa(porta, 1, QStringLiteral("00000077001"));
+    pedido.idLayoutImpressao = 120;
+    bool impressa = false;
+    m_bancada->imprimir(pedido, &impressa);
+    QVERIFY2(impressa, qPrintable(m_bancada->operador.textos().join(u'|')));
+    const QString zpl = QString::fromLatin1(lerArquivo(porta));
+    QCOMPARE(zpl, QStringLiteral("^XA^CI28^FO30,30^A0N,34,34^FDPALETA BOVINA RESFRIADA^FS"
+                                 "^FO30,90^A0N,30,30^FDPeso: 18,250 kg^FS"
+                                 "^FO30,140^BY3^BCN,100,Y,N,N^FD00000077001^FS^XZ\r\n"));
+}
+
+QTEST_MAIN(TestGeraEtiqueta)
+#include "tst_GeraEtiqueta.moc"
