@@ -17,9 +17,9 @@ QString SqlParametros();
 QString SqlProcesso();
 // The station's PLC tag names. Binds codigo_empresa and estacao.
 QString SqlParametrosPLC();
-// The line when it is active, uses the automated conveyor and is assigned to
-// the current user: weighing time-out, error label flag and the controller's
-// host and port. Binds id_linha_producao.
+// The line with the columns of the line list when it is active, uses the
+// automated conveyor, belongs to an allowed company and is assigned to the
+// current user. Binds id_linha_producao.
 QString SqlLinhaProducao();
 // The current user's active Quelmark lines with their controller's host and
 // port, in the order of the line list.
