@@ -1,4 +1,5 @@
 #include "BancadaOrdem.h"
+#include "ConsultasValidacao.h"
 #include "ErrosLeitura.h"
 #include "ValidacaoCaixa.h"
 
@@ -34,6 +35,8 @@ private slots:
     void campoNaoNumericoEncerraExecucao_data();
     void campoNaoNumericoEncerraExecucao();
     void almoxarifadoDaOrdemDaPropriaCaixa();
+    void pecasRestantes_data();
+    void pecasRestantes();
 
 private:
     static QString validar(BancadaOrdem& bancada, const QString& mensagem)
@@ -260,6 +263,110 @@ void TestValidacaoCaixa::almoxarifadoDaOrdemDaPropriaCaixa()
     QCOMPARE(bancada.execucao().codigo_almoxarifado, 11.0);
     QCOMPARE(validar(bancada, caixa(kContrafile, "0000003002", "04", "18420g")), QString());
     QCOMPARE(bancada.execucao().codigo_almoxarifado, 12.0);
+}
+
+void TestValidacaoCaixa::pecasRestantes_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("produto");
+    QTest::addColumn<QStringList>("preparo");
+    QTest::addColumn<double>("restante");
+    using L = QStringList;
+
+    // The demo: order 2 has five deboning weighings of the paleta (group 1);
+    // its contrafilé item (4, group 2) counts 1 piece a head, its paleta item (3) 2.
+    const auto pesagem = [](int id, int ordemProducao, int linha) {
+        return QStringLiteral("INSERT INTO KORVA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, ID_ORDEM_PRODUCAO, "
+                              "ID_LINHA_PRODUCAO, SEQUENCIAL_PRODUTO) VALUES (%1, %2, %3, 2)")
+            .arg(id).arg(ordemProducao).arg(linha);
+    };
+    const auto caixaDaOrdem = [](int id, int ordem, int item, int produto, int pecas) {
+        return QStringLiteral("INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, "
+                              "SEQUENCIAL_PRODUTO, QUANTIDADE) VALUES (%1, %2, %3, %4, %5)")
+            .arg(id).arg(ordem).arg(item).arg(produto).arg(pecas);
+    };
+    const auto fator = [](int item, const char* valor) {
+        return QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET FATOR_RASTREABILIDADE_DESOSSA = %1 "
+                              "WHERE ID_ITEM_TABELA_PCP = %2").arg(QString::fromLatin1(valor)).arg(item);
+    };
+    const QString mesmoGrupo = QStringLiteral(
+        "UPDATE KORVA_PCP.GRUPO_MATERIA_PRIMA SET ID_GRUPO_MATERIA_PRIMA = 2 WHERE SEQUENCIAL_PRODUTO = 1");
+    // Carcasses slaughtered for order 2's day and company, weighed on offal line 6.
+    const L abate{
+        QStringLiteral("INSERT INTO KORVA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, DATA_ABATE) "
+                       "SELECT 1, 1, DATA_PROGRAMACAO FROM KORVA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = 2"),
+        QStringLiteral("INSERT INTO KORVA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO) VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO KORVA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, RESULTADO_CLASSIFICACAO) "
+                       "VALUES (1, 1, 'EX'), (2, 1, 'NR'), (3, 1, 'RE')")};
+    const auto carcaca = [](int id, int registro, int linha, int item) {
+        return QStringLiteral("INSERT INTO KORVA_PEC.CARCACA_PESAGEM (ID_CARCACA_PESAGEM, ID_LOTE_ABATE, ID_REGISTRO_ABATE, "
+                              "ID_LINHA_PRODUCAO, ID_ITEM_TABELA_PCP) VALUES (%1, 1, %2, %3, %4)")
+            .arg(id).arg(registro).arg(linha).arg(item);
+    };
+
+    QTest::newRow("five heads, 1 piece a head") << 4 << "100202" << L{} << 5.0;
+    QTest::newRow("five heads, 2 pieces a head") << 3 << "100101" << L{} << 10.0;
+    QTest::newRow("weighings of another order or off deboning lines do not count")
+        << 4 << "100202"
+        << L{QStringLiteral("INSERT INTO KORVA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP) VALUES (2, 1)"),
+             pesagem(10, 2, 4), pesagem(11, 1, 6)}
+        << 5.0;
+    QTest::newRow("a weighing of the product's own group counts too") << 4 << "100202" << L{pesagem(12, 1, 4)} << 6.0;
+    QTest::newRow("boxes of the product") << 4 << "100202" << L{caixaDaOrdem(50, 2, 4, 2, 2)} << 3.0;
+    QTest::newRow("boxes of the group's other products through their factor")
+        << 4 << "100202" << L{mesmoGrupo, caixaDaOrdem(50, 2, 3, 1, 3)} << 3.5;
+    QTest::newRow("another product's factor 0 counts its pieces")
+        << 4 << "100202" << L{mesmoGrupo, fator(3, "0"), caixaDaOrdem(50, 2, 3, 1, 3)} << 2.0;
+    QTest::newRow("another product's null factor counts as 1")
+        << 4 << "100202" << L{mesmoGrupo, fator(3, "NULL"), caixaDaOrdem(50, 2, 3, 1, 3)} << 2.0;
+    QTest::newRow("the largest product of the groups it is composed of")
+        << 4 << "100202"
+        << L{QStringLiteral("INSERT INTO KORVA_PCP.FAMILIA_COMPOSICAO_PRODUTO (ID_FAMILIA_COMPOSICAO, SEQUENCIAL_PRODUTO, "
+                            "ID_GRUPO_MATERIA_PRIMA) VALUES (1, 2, 1)"),
+             QStringLiteral("INSERT INTO KORVA_PCP.GRUPO_MATERIA_PRIMA (SEQUENCIAL_PRODUTO, ID_GRUPO_MATERIA_PRIMA) "
+                            "VALUES (3, 1)"),
+             caixaDaOrdem(50, 2, 3, 1, 3), caixaDaOrdem(51, 2, 3, 3, 1)}
+        << 2.0;
+    QTest::newRow("products composed of its group")
+        << 4 << "100202"
+        << L{QStringLiteral("INSERT INTO KORVA_PCP.FAMILIA_COMPOSICAO_PRODUTO (ID_FAMILIA_COMPOSICAO, SEQUENCIAL_PRODUTO, "
+                            "ID_GRUPO_MATERIA_PRIMA) VALUES (1, 1, 2)"),
+             caixaDaOrdem(50, 2, 3, 1, 2)}
+        << 3.0;
+    QTest::newRow("carcasses classified EX and NR for destination model N")
+        << 4 << "100202" << (abate + L{carcaca(1, 1, 6, 4), carcaca(2, 2, 6, 4), carcaca(3, 3, 6, 4)}) << 7.0;
+    QTest::newRow("only EX for model S; not on other lines or items")
+        << 4 << "100202"
+        << (abate + L{QStringLiteral("UPDATE KORVA_PEC.DESTINO_ABATE SET MODELO_RASTREABILIDADE = 'S' "
+                                     "WHERE ID_DESTINO_ABATE = 2"),
+                      carcaca(1, 1, 6, 4), carcaca(2, 2, 6, 4), carcaca(3, 1, 4, 4), carcaca(4, 1, 6, 3)})
+        << 6.0;
+    // Order 3 without a sales order: its carcasses count while a home market exists.
+    QTest::newRow("carcasses of an item without a sales order")
+        << 6 << "100202"
+        << (L{QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = NULL WHERE ID_TABELA_PCP = 3"),
+              fator(6, "1"),
+              QStringLiteral("INSERT INTO KORVA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, DATA_ABATE) "
+                             "SELECT 1, 1, DATA_PROGRAMACAO FROM KORVA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = 3")}
+            + abate.mid(1) + L{carcaca(1, 3, 6, 6)})
+        << 1.0;
+}
+
+void TestValidacaoCaixa::pecasRestantes()
+{
+    QFETCH(int, item);
+    QFETCH(QString, produto);
+    QFETCH(QStringList, preparo);
+    QFETCH(double, restante);
+    BancadaOrdem bancada;
+    for (const QString& comando : preparo)
+        bancada.sql(comando);
+    platform::Query q;
+    q.setSql(consultas::SqlValidarEtiqueta());
+    q.bind(QStringLiteral("CODIGO_PRODUTO"), produto);
+    q.bind(QStringLiteral("ID_ITEM_TABELA_PCP"), item);
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).asFloat(), restante);
 }
 
 QTEST_MAIN(TestValidacaoCaixa)
