@@ -189,9 +189,11 @@ void verificarPeso(TThreadLeitura& run)
             run.vERRO = erros::ERROR_0015;
         return;
     }
-    if (run.Peso_Gravar < run.peso_minimo)
+    // Limits to the gram too: a limit computed from the gross weight (70 % of
+    // 21.2 kg) must accept a box of exactly that weight.
+    if (run.Peso_Gravar < PesoLiquido(run.peso_minimo, 0))
         run.vERRO = erros::ERROR_0008;
-    else if (run.Peso_Gravar > run.peso_maximo)
+    else if (run.Peso_Gravar > PesoLiquido(run.peso_maximo, 0))
         run.vERRO = erros::ERROR_0009;
 }
 

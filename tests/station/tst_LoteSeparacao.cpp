@@ -1,4 +1,5 @@
 #include "BancadaOrdem.h"
+#include "ConsultasLote.h"
 #include "ErrosLeitura.h"
 #include "DateTimeValue.h"
 #include "LoteSeparacao.h"
@@ -206,6 +207,22 @@ void TestLoteSeparacao::primeiraCaixaDoDiaEAmostra()
     QCOMPARE(b->valor(QStringLiteral("SELECT AMOSTRA_AUTOMATICA || USER_SEPARACAO_AMOSTRA FROM KORVA_PCP.PRE_ETIQUETA "
                                      "WHERE ID_PRE_ETIQUETA = 3001")).toString(),
              QStringLiteral("1OPERADOR"));
+
+    // The pre-label as the lot list shows it: the lot's printed code in the
+    // destination's format ("DDMMAA-SSS"), the sample caption, the label code.
+    platform::Query q;
+    q.setSql(consultas::SqlPreEtiqueta());
+    q.bind(QStringLiteral("SEQUENCIAL_PRODUTO"), 0);
+    q.bind(QStringLiteral("ID_PRE_ETIQUETA"), 3001);
+    q.bind(QStringLiteral("ID_TABELA_PCP"), 0);
+    q.bind(QStringLiteral("DATA_PRODUCAO"), QDateTime(kHoje, QTime(0, 0)));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.fieldByName(QStringLiteral("ETIQUETA_LOTE")).asString(), kHoje.toString(QStringLiteral("ddMMyy")) + "-002");
+    QCOMPARE(q.fieldByName(QStringLiteral("DESCRICAO_AMOSTRA")).asString(), QStringLiteral("Pesagem Selecionada para Amostra"));
+    QCOMPARE(q.fieldByName(QStringLiteral("ETIQUETA")).asString(), QStringLiteral("0001001010000003001"));
+    QCOMPARE(q.fieldByName(QStringLiteral("HORA_CRIACAO")).asString(), QStringLiteral("10:00"));
+    QCOMPARE(q.fieldByName(QStringLiteral("MEDIA_PESO_LIQUIDO")).asFloat(), 18.95);
 }
 
 void TestLoteSeparacao::loteContinuadoENovoLote()

@@ -176,6 +176,14 @@ void TestValidacaoCaixa::verificacoes_data()
     QTest::newRow("maximum, inclusive") << L{} << veltrisca << caixa(kContrafile, "0000003002", "04", "22250g") << QString();
     QTest::newRow("a gram over the maximum") << L{} << veltrisca << caixa(kContrafile, "0000003002", "04", "22251g")
                                              << erros::ERROR_0009;
+    // The paleta's limits come from its 21.2 kg gross weight: 14.84 to 36.04 kg
+    // net, with its 1.2 kg box.
+    QTest::newRow("computed minimum, inclusive") << L{} << veltrisca << caixa(kPaleta, "0000003001", "01", "16040g")
+                                                 << QString();
+    QTest::newRow("computed maximum, inclusive") << L{} << veltrisca << caixa(kPaleta, "0000003001", "01", "37240g")
+                                                 << QString();
+    QTest::newRow("a gram over the computed maximum") << L{} << veltrisca
+                                                      << caixa(kPaleta, "0000003001", "01", "37241g") << erros::ERROR_0009;
     const QString pesoPadrao = QStringLiteral(
         "UPDATE KORVA_VEN.PRODUTO SET PERMITE_PESO_PADRAO = 1, TIPO_PESO_PADRAO = 'V', VARIACAO_PESO_PADRAO_MINIMO = 0.5, "
         "VARIACAO_PESO_PADRAO_MAXIMO = 0.5 WHERE SEQUENCIAL_PRODUTO = 2");
