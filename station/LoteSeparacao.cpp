@@ -156,6 +156,68 @@ void executar(const QString& sql, std::initializer_list<std::pair<const char*, Q
     q.execSql();
 }
 
+// The newest box of the order and product on the production date, with its lot's totals.
+TUltimaCaixaLote lerUltimaCaixa(const platform::Query& preEtiqueta, const QDateTime& agora)
+{
+    TUltimaCaixaLote ultima;
+    ultima.totalPesoLiquido = numero(preEtiqueta, "TOTAL_PESO_LIQUIDO");
+    ultima.ultimaSequencia = numero(preEtiqueta, "ULTIMA_SEQUENCIA");
+    ultima.totalAmostraAutomatica = numero(preEtiqueta, "TOTAL_AMOSTRA_AUTOMATICA");
+    ultima.mediaPesoLiquido = numero(preEtiqueta, "MEDIA_PESO_LIQUIDO");
+    const platform::Field criacao = preEtiqueta.fieldByName(QStringLiteral("DATA_CRIACAO"));
+    if (!criacao.isNull())
+        ultima.diasDesdePesagem = double(criacao.asDateTime().msecsTo(agora)) / 86400000.0;
+    return ultima;
+}
+
+// Lots controlled per production order: the order's programmed weight is not
+// exceeded (0021), and no other order of the line, day, product and
+// destination is left unfinished (0022). Empty when the box may go on.
+QString ControlarLotePorOp(TThreadLeitura& run, const TDestinoLote& destino, bool haLoteAtual,
+                           const TUltimaCaixaLote& ultima, qint64 ordem, double produto, const QDateTime& dia)
+{
+    if (haLoteAtual && destino.quantidadeProduzir < ultima.totalPesoLiquido + run.Peso_Gravar)
+        return erros::ERROR_0021;
+    platform::Query& ativas = *run.consultas.Q_BuscaOPAtiva;
+    ativas.close();
+    ativas.bind(QStringLiteral("sequencial_produto"), produto);
+    ativas.bind(QStringLiteral("id_linha_producao"), run.vLinhaProducao);
+    ativas.bind(QStringLiteral("id_destino_abate"), destino.idDestino);
+    ativas.bind(QStringLiteral("DATA_PRODUCAO"), dia);
+    ativas.open();
+    const auto idOrdem = [&] { return ativas.fieldByName(QStringLiteral("ID_TABELA_PCP")).value().toLongLong(); };
+    for (ativas.first(); !ativas.eof(); ativas.next())
+        if (idOrdem() == ordem && numero(ativas, "RESTANTE") - run.Peso_Gravar < 0)
+            return erros::ERROR_0021;
+    QString erro;
+    // A later order replaces an earlier one in the message.
+    for (ativas.first(); !ativas.eof(); ativas.next()) {
+        const double restante = numero(ativas, "RESTANTE");
+        if (restante - ultima.mediaPesoLiquido > 0 && numero(ativas, "PESO_LIQUIDO") > 0 && idOrdem() != ordem)
+            erro = TextoErro0022(idOrdem(), restante, QLocale());
+    }
+    return erro;
+}
+
+// A new open lot holding the box; its sequence is taken by the insert itself.
+TLote AbrirNovoLote(TThreadLeitura& run, const TDestinoLote& destino, double produto, const QDateTime& dataHora)
+{
+    const double id = ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_LOTE_SEPARACAO"));
+    const TLote lote{id, destino.controlePorOp != 1 ? destino.qtdeMaximaKg : destino.quantidadeProduzir,
+                     run.Peso_Gravar, TotalAmostrasLote(destino)};
+    platform::Query& insere = *run.consultas.Q_InsereLoteSeparacao;
+    insere.close();
+    insere.bind(QStringLiteral("id_lote_separacao"), id);
+    insere.bind(QStringLiteral("codigo_empresa"), run.preEtiquetaCaixa.codigoEmpresa);
+    insere.bind(QStringLiteral("data_lote"), dataHora);
+    insere.bind(QStringLiteral("sequencial_produto"), produto);
+    insere.bind(QStringLiteral("peso_limite_lote"), lote.pesoLimite);
+    insere.bind(QStringLiteral("peso_produzido"), lote.pesoProduzido);
+    insere.bind(QStringLiteral("total_amostras"), lote.totalAmostras);
+    insere.execSql();
+    return lote;
+}
+
 } // namespace
 
 void TThreadLeitura::SepararLote()
@@ -194,39 +256,12 @@ void TThreadLeitura::SepararLote()
     const qint64 qtdAmostras = qint64(numero(qtd, "QTD_AMOSTRAS"));
     platform::Query& preEtiqueta = *consultas.Q_PreEtiqueta;
     abrirPreEtiqueta(preEtiqueta, produto, 0, double(ordem), dia);
-    TUltimaCaixaLote ultima;
-    ultima.totalPesoLiquido = numero(preEtiqueta, "TOTAL_PESO_LIQUIDO");
-    ultima.ultimaSequencia = numero(preEtiqueta, "ULTIMA_SEQUENCIA");
-    ultima.totalAmostraAutomatica = numero(preEtiqueta, "TOTAL_AMOSTRA_AUTOMATICA");
-    ultima.mediaPesoLiquido = numero(preEtiqueta, "MEDIA_PESO_LIQUIDO");
-    const platform::Field criacao = preEtiqueta.fieldByName(QStringLiteral("DATA_CRIACAO"));
-    if (!criacao.isNull())
-        ultima.diasDesdePesagem = double(criacao.asDateTime().msecsTo(agora)) / 86400000.0;
+    const TUltimaCaixaLote ultima = lerUltimaCaixa(preEtiqueta, agora);
     const double media = ultima.mediaPesoLiquido;
 
     if (destino.controlePorOp == 1) {
-        if (atual && destino.quantidadeProduzir < ultima.totalPesoLiquido + Peso_Gravar)
-            vERRO = erros::ERROR_0021;
-        platform::Query& ativas = *consultas.Q_BuscaOPAtiva;
-        if (vERRO.isEmpty()) {
-            ativas.close();
-            ativas.bind(QStringLiteral("sequencial_produto"), produto);
-            ativas.bind(QStringLiteral("id_linha_producao"), vLinhaProducao);
-            ativas.bind(QStringLiteral("id_destino_abate"), destino.idDestino);
-            ativas.bind(QStringLiteral("DATA_PRODUCAO"), dia);
-            ativas.open();
-            for (ativas.first(); !ativas.eof(); ativas.next())
-                if (ativas.fieldByName(QStringLiteral("ID_TABELA_PCP")).value().toLongLong() == ordem
-                    && numero(ativas, "RESTANTE") - Peso_Gravar < 0)
-                    vERRO = erros::ERROR_0021;
-        }
-        if (vERRO.isEmpty())
-            for (ativas.first(); !ativas.eof(); ativas.next()) {
-                const qint64 outra = ativas.fieldByName(QStringLiteral("ID_TABELA_PCP")).value().toLongLong();
-                const double restante = numero(ativas, "RESTANTE");
-                if (restante - media > 0 && numero(ativas, "PESO_LIQUIDO") > 0 && outra != ordem)
-                    vERRO = TextoErro0022(outra, restante, QLocale());
-            }
+        // Refused before any lot or pre-label changes.
+        vERRO = ControlarLotePorOp(*this, destino, atual.has_value(), ultima, ordem, produto, dia);
         if (!vERRO.isEmpty())
             return;
     }
@@ -249,20 +284,10 @@ void TThreadLeitura::SepararLote()
     } else {
         if (atual)
             executar(consultas::SqlFechaLoteSeparacao(), {{"id_lote_separacao", atual->id}});
-        idLote = ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_LOTE_SEPARACAO"));
-        platform::Query& insere = *consultas.Q_InsereLoteSeparacao;
-        insere.close();
-        insere.bind(QStringLiteral("id_lote_separacao"), idLote);
-        insere.bind(QStringLiteral("codigo_empresa"), preEtiquetaCaixa.codigoEmpresa);
-        insere.bind(QStringLiteral("data_lote"), dataHora);
-        insere.bind(QStringLiteral("sequencial_produto"), produto);
-        insere.bind(QStringLiteral("peso_limite_lote"),
-                    destino.controlePorOp != 1 ? destino.qtdeMaximaKg : destino.quantidadeProduzir);
-        insere.bind(QStringLiteral("peso_produzido"), Peso_Gravar);
-        insere.bind(QStringLiteral("total_amostras"), TotalAmostrasLote(destino));
-        insere.execSql();
-        const std::optional<TLote> novo = abrirLote(loteQ, dia, produto, idLote);
-        lote = novo.value_or(TLote{idLote, 0, Peso_Gravar, TotalAmostrasLote(destino)});
+        lote = AbrirNovoLote(*this, destino, produto, dataHora);
+        idLote = lote.id;
+        // The lot query stays on the box's lot.
+        lote = abrirLote(loteQ, dia, produto, idLote).value_or(lote);
     }
 
     // The pre-label as it stands, when it is in a lot of the day already.

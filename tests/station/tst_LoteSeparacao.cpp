@@ -258,6 +258,9 @@ void TestLoteSeparacao::pausaAbreNovoLote()
     b->fixarRelogio(QDateTime(kHoje, QTime(11, 0)));
     const Resultado depoisDaPausa = passar(*b, 3003);
     QCOMPARE(continuada.lote, primeira.lote);
+    // No samples planned: no box is the lot's last by its sample count.
+    QCOMPARE(primeira.ultima, 0);
+    QCOMPARE(continuada.ultima, 0);
     QVERIFY(depoisDaPausa.lote != primeira.lote);
     QCOMPARE(depoisDaPausa.sequencia, 1);
     QCOMPARE(lote(*b, primeira.lote).value(1).toString(), QStringLiteral("F"));
