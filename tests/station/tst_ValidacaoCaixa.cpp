@@ -151,6 +151,11 @@ void TestValidacaoCaixa::verificacoes_data()
     QTest::newRow("unknown pre-label") << L{} << veltrisca << caixa(kPaleta, "0000009999", "01", "20150g") << erros::ERROR_0004;
     QTest::newRow("inactive line") << L{preEtiquetaLinha5} << veltrisca << caixa(kPaleta, "0000005001", "01", "20150g")
                                    << erros::ERROR_0014;
+    // Line 8 is the user's, but of a company the user may not work with.
+    QTest::newRow("line of a company not allowed")
+        << L{QStringLiteral("INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_LINHA_PRODUCAO, SEQUENCIAL_PRODUTO) "
+                            "VALUES (8001, 8, 1)")}
+        << veltrisca << caixa(kPaleta, "0000008001", "01", "20150g") << erros::ERROR_0014;
     QTest::newRow("uncollected sample on an inactive line: 0018")
         << L{preEtiquetaLinha5, amostraPendente.arg(5001)} << veltrisca << caixa(kPaleta, "0000005001", "01", "20150g")
         << erros::ERROR_0018;
