@@ -44,9 +44,10 @@ void TestLinhaSerial::codigosLidosEmSequencia()
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET TIMEOUT_PESAGEM = ? WHERE ID_LINHA_PRODUCAO = 4"),
               {kTimeoutPesagemMs});
 
-    // The scale streams its frames all the time, as a real one does.
+    // The scale streams its frames all the time, as a real one does: a box
+    // of 20.150 kg, within the paleta's limits.
     QTimer quadros;
-    QObject::connect(&quadros, &QTimer::timeout, [&] { balanca.write("\x02S 012.345 kg\x03"); });
+    QObject::connect(&quadros, &QTimer::timeout, [&] { balanca.write("\x02S 020.150 kg\x03"); });
     quadros.start(20);
 
     JanelaTeste& janela = m_estacao->abrirJanela();
@@ -115,7 +116,7 @@ void TestLinhaSerial::codigosLidosEmSequencia()
     // The zeros message of a code of the wrong length, and the weighed box's
     // message with the weight in grams.
     QVERIFY2(texto.contains("GetValue(PLC) Fora: 00000000000000000000000000000g"), texto.right(600).constData());
-    QVERIFY2(texto.contains("GetValue(PLC) Fora: 0001001010000004001R1001%12345g"), texto.right(600).constData());
+    QVERIFY2(texto.contains("GetValue(PLC) Fora: 0001001010000004001R1001%20150g"), texto.right(600).constData());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
