@@ -177,11 +177,17 @@ void install(sqlite3* db, Session* session)
                 [](const Args& a, Session&, sqlite3*) -> QVariant { return readableMessage(a.text(0)); });
 
     // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL: the stand-in has no online
-    // accounting, so recording finds nothing new and resetting has no state.
+    // accounting of its own. What a session put into its (private) table
+    // KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO stands for the inconsistencies
+    // the failed run found, so recording keeps them as they are; resetting
+    // forgets the session's inconsistencies.
     addFunction(db, session, QStringLiteral("KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA"), 0,
                 [](const Args&, Session&, sqlite3*) -> QVariant { return {}; });
     addFunction(db, session, QStringLiteral("KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA"), 0,
-                [](const Args&, Session&, sqlite3*) -> QVariant { return {}; });
+                [](const Args&, Session&, sqlite3* d) -> QVariant {
+                    runSql(d, QStringLiteral("DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+                    return {};
+                });
 }
 
 } // namespace enterprise::packages

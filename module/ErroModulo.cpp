@@ -1,6 +1,10 @@
 #include "ErroModulo.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
+
+#include <stdexcept>
 
 #include "DatabaseError.h"
 
@@ -21,6 +25,16 @@ void DefinirTratadorErro(TratadorErro tratador)
 
 void TratarErro(const std::exception& erro)
 {
+    // Windows live on the user-interface thread only: an error of another
+    // thread goes there as its text.
+    const QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (aplicacao && QThread::currentThread() != aplicacao->thread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [texto = MensagemDoErro(erro)] { TratarErro(std::runtime_error(texto.toStdString())); },
+            Qt::QueuedConnection);
+        return;
+    }
     // A copy, so a handler may replace itself while it runs.
     const TratadorErro tratador = tratadorAtual();
     if (!tratador) {

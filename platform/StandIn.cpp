@@ -331,6 +331,8 @@ void prepareConnection(QSqlDatabase& db, const QString& directory, const QString
                 runSql(raw, QStringLiteral("ATTACH DATABASE ? AS ") + schema, {schemaFile(directory, schema)});
         }
         execRaw(raw, QStringLiteral("PRAGMA busy_timeout = 10000"), {});
+        // LIKE tells upper from lower case, as on the enterprise server.
+        execRaw(raw, QStringLiteral("PRAGMA case_sensitive_like = ON"), {});
         // A double-quoted name is a name, as on the enterprise server: one
         // that is no column fails instead of reading as a text literal.
         sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

@@ -1,0 +1,129 @@
+#include "U_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "ErroModulo.h"
+#include "FormatoData.h"
+#include "ModeloConsulta.h"
+#include "ReportDocument.h"
+#include "U_KORVA.h"
+
+TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
+
+namespace {
+const QString kSemValor = QStringLiteral("-");
+}
+
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
+    : TF_Single_Form5(parent)
+{
+    setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
+    setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
+    resize(760, 420);
+
+    Q_Inconsistencia.setSql(QStringLiteral("select i.*, substr(i.descricao_erro, 1, 250) descricao\n"
+                                           "  from korva_fis.inconsistencia_contabilizacao i\n"
+                                           " order by i.data, i.especie"));
+
+    ToolBar1->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
+    B_Imprime = new QToolButton(ToolBar1);
+    B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
+    B_Imprime->setText(QStringLiteral("&Imprime"));
+    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+    B_Imprime->setAutoRaise(true);
+    B_Imprime->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    B_Imprime->setFixedSize(65, 26);
+    B_Imprime->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    ToolBar1->addWidget(B_Imprime);
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { ProtegerEvento([this] { B_ImprimeClick(); }); });
+
+    DS_Inconsistencia = new ModeloConsulta(this);
+    DS_Inconsistencia->definirColunas({{QStringLiteral("Empresa"), QStringLiteral("CODIGO_EMPRESA")},
+                                       {QStringLiteral("Data"), QStringLiteral("DATA")},
+                                       {QStringLiteral("Chave"), QStringLiteral("CHAVE")},
+                                       {QStringLiteral("Espécie"), QStringLiteral("ESPECIE")},
+                                       {QStringLiteral("Documento"), QStringLiteral("DOCUMENTO")},
+                                       {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}});
+    cxGrid1 = new QTableView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setModel(DS_Inconsistencia);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    cxGrid1->verticalHeader()->hide();
+    // The grid takes the room the base window leaves empty under its toolbar.
+    auto* caixa = qobject_cast<QBoxLayout*>(layout());
+    if (QLayoutItem* vazio = caixa->itemAt(caixa->count() - 1); vazio && vazio->spacerItem())
+        delete caixa->takeAt(caixa->count() - 1);
+    caixa->addWidget(cxGrid1, 1);
+
+    // FormCreate: after the base window's own.
+    sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
+    const QString data = DataParaTexto(DataHoraServidor().date());  // one reading of the server's clock
+    sPeriodoContabil = data + QStringLiteral(" a ") + data;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormShow()
+{
+    TF_Single_Form5::FormShow();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::AbrirInconsistencias()
+{
+    Q_Inconsistencia.close();
+    Q_Inconsistencia.open();
+    DS_Inconsistencia->carregar(Q_Inconsistencia);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(platform::report::Report& relatorio) const
+{
+    relatorio.header.lines = {QStringLiteral("Empresa: ") + sEmpresaContabil,
+                              QStringLiteral("Período: ") + sPeriodoContabil};
+}
+
+platform::report::Report TF_ProcessarContabilizacaoInconsistencia::Relatorio()
+{
+    platform::report::Report relatorio;
+    relatorio.pageSize = QPageSize(QPageSize::A4);
+    relatorio.orientation = QPageLayout::Portrait;
+    relatorio.marginsMm = QMarginsF(6.35, 6.35, 6.35, 19.05);
+    relatorio.header.title = QStringLiteral("Relação Inconsistências Contabilização");
+    relatorio.header.lines = {QStringLiteral("Empresa: ") + kSemValor, QStringLiteral("Período: ") + kSemValor};
+    relatorio.columns = {{QStringLiteral("Empresa"), 0.7},  {QStringLiteral("Espécie"), 0.6},
+                         {QStringLiteral("Data"), 0.9},     {QStringLiteral("Chave"), 1.2},
+                         {QStringLiteral("Documento"), 1},  {QStringLiteral("Descrição"), 3}};
+    relatorio.footer.text = QStringLiteral("Brevanta - Sistemas Coperativos");
+    relatorio.footer.printedFormat = QStringLiteral("Emissão: %1");
+    relatorio.footer.pageFormat = QStringLiteral("Pag.: %1");
+
+    for (int linha = 0; linha < DS_Inconsistencia->rowCount(); ++linha) {
+        platform::report::ReportRow banda;
+        for (const char* campo : {"CODIGO_EMPRESA", "ESPECIE", "DATA", "CHAVE", "DOCUMENTO", "DESCRICAO_ERRO"})
+            banda.append({VariantParaTexto(DS_Inconsistencia->valor(linha, QString::fromLatin1(campo)))});
+        relatorio.rows.append(banda);
+    }
+    relatorio.beforePrint = [this](platform::report::Report& r) { RelatorioBeforePrint(r); };
+    return relatorio;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
+{
+    platform::report::Report relatorio = Relatorio();
+    std::unique_ptr<QPrinter> padrao;
+    QPrinter* destino = impressora;
+    if (!destino) {
+        padrao = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        destino = padrao.get();
+    }
+    if (!platform::report::print(relatorio, *destino))
+        QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."),
+                             QStringLiteral("Não foi possível imprimir o relatório."));
+}
