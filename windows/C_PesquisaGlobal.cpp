@@ -68,15 +68,20 @@ void TF_PesquisaGlobal::OrdenarPor(int colunaGrade)
     const auto coluna = pesquisa::nomeColuna(DS_Pesquisa->campos().value(colunaGrade));
     if (!coluna)
         return;
-    const QString anterior = m_ordem;
+    const QString ordemAnterior = m_ordem;
+    const QString sqlAnterior = Q_Pesquisa.sql();
     // A second click on the same title reverses the order.
     m_ordem = *coluna + (m_ordem == *coluna + kAsc ? kDesc : kAsc);
     try {
         Ler();
     } catch (const std::exception&) {
         QMessageBox::critical(this, QStringLiteral(".:: Advertência ::."), QStringLiteral("Erro no filtro!"));
-        m_ordem = anterior;
-        Ler();
+        // The statement read before, with the same parameter values.
+        m_ordem = ordemAnterior;
+        Q_Pesquisa.close();
+        Q_Pesquisa.setSql(sqlAnterior);
+        Q_Pesquisa.open();
+        DS_Pesquisa->carregar(Q_Pesquisa);
     }
 }
 

@@ -24,32 +24,9 @@
 #include "U_Erro.h"
 #include "U_KORVA.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "Usuario.h"
 
 namespace {
-
-// Plays the user: each modal window that opens is handed to `acao`, which
-// must close it; the windows seen are noted.
-class Usuario : public QObject {
-public:
-    explicit Usuario(std::function<void(QDialog*)> acao) : m_acao(std::move(acao))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* janela = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!janela || !janela->isVisible() || janela == m_ultima)
-                return;
-            m_ultima = janela;
-            vistas << janela->objectName();
-            m_acao(janela);
-        });
-        m_timer.start(10);
-    }
-    QStringList vistas;
-
-private:
-    std::function<void(QDialog*)> m_acao;
-    QPointer<QDialog> m_ultima;
-    QTimer m_timer;
-};
 
 std::runtime_error erro(const QString& texto)
 {
