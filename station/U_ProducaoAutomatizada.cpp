@@ -344,18 +344,20 @@ void TF_ProducaoAutomatizada::CriarControles()
     // Events.
     connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this,
             [this](int indice) { ProtegerEvento([this, indice] { MoverLinha(indice); }); });
-    connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this] { HabilitarInicio(); });
-    connect(cxDateEdit1, &QDateEdit::editingFinished, this, [this] { HabilitarInicio(); });
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this, [this] { ProtegerEvento([this] { HabilitarInicio(); }); });
+    connect(cxDateEdit1, &QDateEdit::editingFinished, this, [this] { ProtegerEvento([this] { HabilitarInicio(); }); });
     connect(btnInicio, &QPushButton::clicked, this, [this] { ProtegerEvento([this] { btnInicioClick(); }); });
     connect(btnatualizar, &QPushButton::clicked, this, [this] { ProtegerEvento([this] { btnatualizarClick(); }); });
     connect(btnTabelaErros, &QPushButton::clicked, this,
             [this] { ProtegerEvento([this] { btnTabelaErrosClick(); }); });
-    connect(cbMonitorar, &QCheckBox::clicked, this, [this] { cbMonitorarClick(); });
+    connect(cbMonitorar, &QCheckBox::clicked, this, [this] { ProtegerEvento([this] { cbMonitorarClick(); }); });
     connect(cbReiniciaThread, &QCheckBox::toggled, this, [this](bool marcado) { m_reiniciaMarcado = marcado; });
-    connect(edtprogresso, &QLineEdit::textChanged, this, [this] { edtprogressoChange(); });
+    connect(edtprogresso, &QLineEdit::textChanged, this, [this] { ProtegerEvento([this] { edtprogressoChange(); }); });
     connect(btnPortIsOpen, &QPushButton::clicked, this, [this] {
-        const bool aberta = PortIsOpen(9095, hostDiagnostico());
-        QMessageBox::information(this, QString(), aberta ? QStringLiteral("OPEN") : QStringLiteral("NOT OPEN"));
+        ProtegerEvento([this] {
+            const bool aberta = PortIsOpen(9095, hostDiagnostico());
+            QMessageBox::information(this, QString(), aberta ? QStringLiteral("OPEN") : QStringLiteral("NOT OPEN"));
+        });
     });
     // The window sees F10 wherever the focus is.
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -622,7 +624,8 @@ void TF_ProducaoAutomatizada::btnInicioClick()
         return;
     TThreadLeitura* thread = execucao.get();
     // The termination handler runs on this thread once the run has returned.
-    connect(thread, &QThread::finished, this, [this, thread] { FimDaExecucao(thread); }, Qt::QueuedConnection);
+    connect(thread, &QThread::finished, this, [this, thread] { ProtegerEvento([this, thread] { FimDaExecucao(thread); }); },
+            Qt::QueuedConnection);
     m_execucoes.push_back(std::move(execucao));
     m_threadAtual = thread;
     AjustarEstadoProcesso(1);
@@ -644,8 +647,10 @@ std::unique_ptr<TThreadLeitura> TF_ProducaoAutomatizada::CriarExecucao()
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    pararEstacao();
-                    close();
+                    ProtegerEvento([this] {
+                        pararEstacao();
+                        close();
+                    });
                 },
                 Qt::QueuedConnection);
     });
@@ -816,7 +821,7 @@ void TF_ProducaoAutomatizada::AgendarMonitoragem()
 {
     // One pending refresh at a time shows every change made meanwhile.
     if (!m_memoAgendado.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { MostrarMonitoragem(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { ProtegerEvento([this] { MostrarMonitoragem(); }); }, Qt::QueuedConnection);
 }
 
 void TF_ProducaoAutomatizada::MostrarMonitoragem()
@@ -905,7 +910,7 @@ void TF_ProducaoAutomatizada::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
+    ProtegerEvento([this] { FormClose(); });
     QDialog::closeEvent(event);
 }
 

@@ -69,6 +69,7 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     RB_Maiusculas->setChecked(true);
     B_Pesquisar = new QPushButton(QStringLiteral("&Localizar"), Panel_Pesquisa);
     B_Pesquisar->setObjectName(QStringLiteral("B_Pesquisar"));
+    B_Pesquisar->setAutoDefault(false);  // Enter in the text searches once, by itself
     auto* painel = new QHBoxLayout(Panel_Pesquisa);
     for (QWidget* w : std::initializer_list<QWidget*>{CB_Campo, CB_Operador, E_Pesquisa, RB_Maiusculas,
                                                       RB_Minusculas, RB_Identico, B_Pesquisar})

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -42,6 +44,7 @@ private slots:
     void dbsyncIdioma_data();
     void dbsyncIdioma();
     void dbsyncInstalaJanelaDeErro();
+    void erroNaJanelaDaEstacaoChegaNaJanelaDeErro();
     void relogiosCompativeis_data();
     void relogiosCompativeis();
     void modalComparaRelogios_data();
@@ -145,6 +148,26 @@ void TestModuleEntry::dbsyncInstalaJanelaDeErro()
     QCOMPARE(depois.janelas().size(), 1);
     QCOMPARE(depois.janelas().first().nome, QStringLiteral("F_Erro"));
     QCOMPARE(F_Erro->sMensagemTecnica, QStringLiteral("falha no evento"));
+}
+
+void TestModuleEntry::erroNaJanelaDaEstacaoChegaNaJanelaDeErro()
+{
+    sincronizar();
+    modulo::Ex_F_ProducaoAutomatizada(false);
+    QVERIFY(F_ProducaoAutomatizada);
+
+    // The database goes away under the window: its refresh fails, and so does
+    // the translation, so the error window shows the raw text.
+    DataModule_Library->Database1->setHandle(nullptr);
+    ObservadorModal usuario;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Falha ao apresentar o erro:")));
+    F_ProducaoAutomatizada->btnatualizar->click();
+    DataModule_Library->Database1->setHandle(&m_banco->sessao());
+
+    QCOMPARE(usuario.janelas().size(), 1);
+    QCOMPARE(usuario.janelas().first().nome, QStringLiteral("F_Erro"));
+    QVERIFY(!F_Erro->sMensagemTecnica.isEmpty());
+    F_ProducaoAutomatizada->close();
 }
 
 void TestModuleEntry::relogiosCompativeis_data()
