@@ -1,5 +1,7 @@
 #include "C_Form5.h"
 
+#include "ErroModulo.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
@@ -56,7 +58,7 @@ void TF_Single_Form5::FormDestroy() {}
 void TF_Single_Form5::showEvent(QShowEvent* event)
 {
     TF_Global_Form5::showEvent(event);
-    FormShow();
+    ProtegerEvento([this] { FormShow(); });
 }
 
 bool TF_Single_Form5::FormKeyPress(QWidget* foco, QKeyEvent* tecla)
@@ -83,7 +85,10 @@ bool TF_Single_Form5::eventFilter(QObject* observado, QEvent* evento)
 {
     if (evento->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(observado);
-        if (widget && widget->hasFocus() && FormKeyPress(widget, static_cast<QKeyEvent*>(evento)))
+        bool tratada = false;
+        if (widget && widget->hasFocus())
+            ProtegerEvento([&] { tratada = FormKeyPress(widget, static_cast<QKeyEvent*>(evento)); });
+        if (tratada)
             return true;
     }
     return TF_Global_Form5::eventFilter(observado, evento);
@@ -92,7 +97,9 @@ bool TF_Single_Form5::eventFilter(QObject* observado, QEvent* evento)
 void TF_Single_Form5::keyPressEvent(QKeyEvent* evento)
 {
     // Enter on the window itself must not press a default button.
-    if (!FormKeyPress(this, evento))
+    bool tratada = false;
+    ProtegerEvento([&] { tratada = FormKeyPress(this, evento); });
+    if (!tratada)
         TF_Global_Form5::keyPressEvent(evento);
 }
 

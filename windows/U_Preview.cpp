@@ -1,5 +1,7 @@
 #include "U_Preview.h"
 
+#include "ErroModulo.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -134,14 +136,15 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
 
     criarMenu();
 
-    connect(B_Imprime, &QToolButton::clicked, this, &TF_Preview::B_ImprimeClick);
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { ProtegerEvento([this] { B_ImprimeClick(); }); });
     connect(B_Sair, &QToolButton::clicked, this, &TF_Preview::B_SairClick);
     connect(SpeedButton3, &QToolButton::clicked, ppViewer1, &ReportViewer::firstPage);
     connect(SpeedButton4, &QToolButton::clicked, ppViewer1, &ReportViewer::priorPage);
     connect(SpeedButton5, &QToolButton::clicked, ppViewer1, &ReportViewer::nextPage);
     connect(SpeedButton6, &QToolButton::clicked, ppViewer1, &ReportViewer::lastPage);
-    connect(NumEdit1, &QSpinBox::editingFinished, this, &TF_Preview::NumEdit1Exit);
-    connect(AdrockComboBox1, &QComboBox::activated, this, &TF_Preview::AdrockComboBox1Change);
+    connect(NumEdit1, &QSpinBox::editingFinished, this, [this] { ProtegerEvento([this] { NumEdit1Exit(); }); });
+    connect(AdrockComboBox1, &QComboBox::activated, this,
+            [this](int indice) { ProtegerEvento([this, indice] { AdrockComboBox1Change(indice); }); });
     connect(ppViewer1, &ReportViewer::pageChanged, this, &TF_Preview::ppViewer1PageChange);
     connect(ppViewer1, &ReportViewer::statusChanged, this, &TF_Preview::ppViewer1StatusChange);
     NumEdit1->installEventFilter(this);
@@ -155,7 +158,7 @@ void TF_Preview::criarMenu()
         QAction* action = PopupMenu1->addAction(texto);
         action->setShortcut(atalho);
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, acao);
+        connect(action, &QAction::triggered, this, [acao] { ProtegerEvento(acao); });
         addAction(action);  // the shortcut works without opening the menu
     };
     item(QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_ImprimeClick(); });
@@ -197,7 +200,8 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
     if (watched == NumEdit1) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            NumEdit1Enter();
+            // Rendering runs the report's own hooks, which may fail.
+            ProtegerEvento([this] { NumEdit1Enter(); });
             break;
         case QEvent::ShortcutOverride: {
             // The box's text editor would keep Ctrl+Z (undo) and the like

@@ -92,6 +92,8 @@ private slots:
     void pesquisaGlobal5();
     void filtroAtivo_data();
     void filtroAtivo();
+    void modosDaPrimeira_data();
+    void modosDaPrimeira();
     void ordenacaoAlternaEErroNoFiltro();
     void selecaoMultipla();
     void indicesForaDoLimite();
@@ -277,6 +279,42 @@ void TestPesquisaGlobal::filtroAtivo()
     QCOMPARE(achados, esperados);
     QCOMPARE(emVermelho, vermelhos);
     QCOMPARE(caixas.textos, mensagens);
+}
+
+void TestPesquisaGlobal::modosDaPrimeira_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("esperados");
+    QTest::newRow("conteúdo") << QStringLiteral("Conteúdo") << QStringLiteral(" ossa ") << QStringList{"1", "2", "4"};
+    QTest::newRow("iniciado por") << QStringLiteral("Iniciado por") << QStringLiteral("mi") << QStringList{"3"};
+    QTest::newRow("finalizado por") << QStringLiteral("Finalizado por") << QStringLiteral("ista") << QStringList{"4"};
+    QTest::newRow("vazio lista tudo") << QStringLiteral("Conteúdo") << QString() << QStringList{"1", "2", "3", "4"};
+}
+
+void TestPesquisaGlobal::modosDaPrimeira()
+{
+    QFETCH(QString, modo);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, esperados);
+    TF_PesquisaGlobal janela;
+    janela.Query.setSql(QStringLiteral("select id_processo, descricao from korva_pcp.processo "
+                                       "where upper(descricao) like :WordSearch order by 1"));
+    janela.WordSearch = true;
+    QStringList achados, iniciais;
+    Usuario usuario([&](QDialog*) {
+        iniciais = ids(&janela);
+        for (QRadioButton* botao : {janela.RB_Conteudo, janela.RB_IniciadoPor, janela.RB_FinalizadoPor})
+            botao->setChecked(botao->text() == modo);
+        janela.E_Pesquisa->setText(texto);
+        janela.B_Pesquisar->click();
+        achados = ids(&janela);
+        janela.reject();
+    });
+    QVERIFY(janela.Open().isNull());
+    // Shown with an empty text: every row.
+    QCOMPARE(iniciais, (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(achados, esperados);
 }
 
 void TestPesquisaGlobal::ordenacaoAlternaEErroNoFiltro()

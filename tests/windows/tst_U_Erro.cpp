@@ -1,6 +1,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -62,6 +66,8 @@ private slots:
     void contabilizacao();
     void erroDeOutraThreadChegaNaThreadDaJanela();
     void relatorioInconsistencias();
+    void imprimeSemVisualizacao_data();
+    void imprimeSemVisualizacao();
 
 private:
     std::unique_ptr<BancoTeste> m_banco;
@@ -218,6 +224,36 @@ void TestU_Erro::relatorioInconsistencias()
     QVERIFY(platform::report::printToPdf(relatorio, pdf));
     QVERIFY(QFileInfo(pdf).size() > 0);
     QFile::remove(pdf);
+}
+
+void TestU_Erro::imprimeSemVisualizacao_data()
+{
+    QTest::addColumn<bool>("pastaExiste");
+    QTest::addColumn<QStringList>("avisos");
+    QTest::newRow("impressa") << true << QStringList{};
+    QTest::newRow("falha avisada") << false << QStringList{QStringLiteral("Não foi possível imprimir o relatório.")};
+}
+
+void TestU_Erro::imprimeSemVisualizacao()
+{
+    QFETCH(bool, pastaExiste);
+    QFETCH(QStringList, avisos);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(pastaExiste ? QStringLiteral("relatorio.pdf") : QStringLiteral("falta/relatorio.pdf"));
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(arquivo);
+    TF_ProcessarContabilizacaoInconsistencia janela;
+    janela.impressora = &impressora;
+    QStringList vistos;
+    Usuario usuario([&](QDialog* dialogo) {
+        if (auto* caixa = qobject_cast<QMessageBox*>(dialogo))
+            vistos << caixa->text();
+        dialogo->reject();
+    });
+    janela.B_Imprime->click();
+    QCOMPARE(vistos, avisos);
+    QCOMPARE(QFileInfo(arquivo).size() > 0, pastaExiste);
 }
 
 QTEST_MAIN(TestU_Erro)
