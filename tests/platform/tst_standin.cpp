@@ -31,6 +31,8 @@ private slots:
     void clockPinnedAndOffset();
     void nameLookupIgnoresCase();
     void workerThreadRunsAfterConnectOnItsOwnConnection();
+    void likeTellsCase();
+    void inconsistenciesPrivateToEachConnection();
     void wrongRolePasswordNeverShown();
     void missingOrDamagedDirectoryIsClear();
 
@@ -258,8 +260,61 @@ void TestStandIn::workerThreadRunsAfterConnectOnItsOwnConnection()
     QCOMPARE(workerCompany, QStringLiteral("1"));
     QCOMPARE(workerUser, QStringLiteral("OPERADOR"));
     QCOMPARE(afterConnectThreads, QStringList{QStringLiteral("worker")});
+    m_database->setAfterConnect({});  // it refers to this test's locals
     // The adopting thread works on the host's own session, untouched.
     QCOMPARE(scalar(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")), QString());
+}
+
+void TestStandIn::likeTellsCase()
+{
+    QCOMPARE(scalar(QStringLiteral("select count(*) from KORVA_PCP.PROCESSO where DESCRICAO like 'DESOSSA%'")), QStringLiteral("2"));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from KORVA_PCP.PROCESSO where DESCRICAO like 'desossa%'")), QStringLiteral("0"));
+}
+
+void TestStandIn::inconsistenciesPrivateToEachConnection()
+{
+    const auto registrar = [](const QString& documento) {
+        Query insert;
+        insert.setSql(QStringLiteral("INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DOCUMENTO) "
+                                     "VALUES (1, :d)"));
+        insert.bind(QStringLiteral("d"), documento);
+        insert.execSql();
+    };
+    const auto zerar = [] {
+        Query bloco;
+        bloco.setSql(QStringLiteral("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;END;"));
+        bloco.execSql();
+    };
+    const QString contar = QStringLiteral("select count(*) from KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO");
+    registrar(QStringLiteral("HOST"));
+    m_database->setAfterConnect([] {
+        Query role;
+        role.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + BancoTeste::senhaPapel());
+        role.execSql();
+    });
+
+    QString vistasAntes, vistasDepois, error;
+    QThread* worker = QThread::create([&] {
+        try {
+            vistasAntes = scalar(contar);
+            registrar(QStringLiteral("WORKER"));
+            zerar();
+            vistasDepois = scalar(contar);
+        } catch (const DatabaseError& e) {
+            error = e.message();
+        }
+    });
+    worker->start();
+    QVERIFY(worker->wait(20000));
+    delete worker;
+
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(vistasAntes, QStringLiteral("0"));
+    QCOMPARE(vistasDepois, QStringLiteral("0"));
+    // The other connection's reset left this one's rows alone.
+    QCOMPARE(scalar(QStringLiteral("select DOCUMENTO from KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO")), QStringLiteral("HOST"));
+    zerar();
+    QCOMPARE(scalar(contar), QStringLiteral("0"));
 }
 
 void TestStandIn::wrongRolePasswordNeverShown()
