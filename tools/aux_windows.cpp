@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <stdexcept>
 
 #include "C_PesquisaGlobal.h"
@@ -72,7 +73,8 @@ int main(int argc, char* argv[])
                                  QStringLiteral("select id_processo, descricao, ativo from korva_pcp.processo"));
     const QCommandLineOption result(QStringLiteral("result"), QStringLiteral("1-based result column (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption autoClose(QStringLiteral("auto-close"), QStringLiteral("Accept each window after MS milliseconds (headless runs)."), QStringLiteral("MS"));
-    parser.addOptions({database, error, accounting, search, sql, result, autoClose});
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("With --auto-close: save a picture (PNG) of the first window before closing it."), QStringLiteral("FILE"));
+    parser.addOptions({database, error, accounting, search, sql, result, autoClose, screenshot});
     parser.process(app);
 
     try {
@@ -93,9 +95,12 @@ int main(int argc, char* argv[])
 
         QTimer fechar;
         if (parser.isSet(autoClose)) {
-            QObject::connect(&fechar, &QTimer::timeout, [] {
-                if (auto* janela = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            QObject::connect(&fechar, &QTimer::timeout, [imagem = parser.value(screenshot)]() mutable {
+                if (auto* janela = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    if (!imagem.isEmpty())
+                        janela->grab().save(std::exchange(imagem, QString()), "PNG");
                     janela->accept();
+                }
             });
             fechar.start(parser.value(autoClose).toInt());
         }
