@@ -156,7 +156,8 @@ QString SqlLinhaProducao()
 {
     return QStringLiteral(
         "select lp.id_linha_producao, lp.codigo_empresa, lp.descricao, lp.FORNECEDOR_ESTEIRA_AUTOMAT,\n"
-        "       lp.timeout_pesagem, lp.imprime_etiqueta_erro, lp.host_automatizacao, lp.port_automatizacao\n"
+        "       lp.timeout_pesagem, lp.imprime_etiqueta_erro, lp.host_automatizacao, lp.port_automatizacao,\n"
+        "       lp.codigo_fabrica\n"
         "  from korva_pcp.linha_producao lp\n"
         "  join korva_pcp.usuario_linha_producao ulp on ulp.id_linha_producao = lp.id_linha_producao\n"
         "                                           and ulp.usuario = trim(user)\n"

@@ -33,6 +33,7 @@
 
 #include "ConsultasEstacao.h"
 #include "ConsultasOrdem.h"
+#include "RegistroProducao.h"
 #include "CorLinhaErro.h"
 #include "DeploymentSettings.h"
 #include "ErroModulo.h"
@@ -154,6 +155,7 @@ void TF_ProducaoAutomatizada::PrepararConsultas()
     consultasThread.Q_Tara.setSql(consultas::SqlTara());
     consultasThread.Q_Layout_Ordem.setSql(consultas::SqlLayoutOrdem());
     consultasThread.Q_Layout.setSql(consultas::SqlLayout());
+    consultasThread.Q_InsereLoteEntrada.setSql(registros::SqlInsereLoteEntrada());
     // The other statements arrive with the steps that run them.
 }
 
