@@ -32,6 +32,36 @@ QString readableMessage(const QString& raw)
     return kept.isEmpty() ? raw.trimmed() : kept.join(u'\n');
 }
 
+// A lot's printed code: the format's runs of D, M and A are the day, month
+// and year of the date (as many digits as the run is long), runs of P the
+// product code and runs of S the lot sequence, each left-padded with zeros to
+// the run's length (never cut); other characters are copied. Without a format,
+// "DDMMAAAA-PPPPPP-SSS".
+QString etiquetaLote(const QDate& data, const QString& produto, qint64 sequencia, const QString& formato)
+{
+    const QString padrao = formato.trimmed().isEmpty() ? QStringLiteral("DDMMAAAA-PPPPPP-SSS") : formato;
+    QString saida;
+    for (qsizetype i = 0; i < padrao.size();) {
+        const QChar c = padrao.at(i);
+        qsizetype fim = i;
+        while (fim < padrao.size() && padrao.at(fim) == c)
+            ++fim;
+        const int largura = int(fim - i);
+        QString valor;
+        switch (c.unicode()) {
+        case u'D': valor = QString::number(data.day()); break;
+        case u'M': valor = QString::number(data.month()); break;
+        case u'A': valor = QString::number(data.year()).right(largura); break;
+        case u'P': valor = produto; break;
+        case u'S': valor = QString::number(sequencia); break;
+        default: valor = QString(largura, c); break;
+        }
+        saida += valor.rightJustified(largura, u'0');
+        i = fim;
+    }
+    return saida;
+}
+
 } // namespace
 
 void install(sqlite3* db, Session* session)
@@ -131,6 +161,16 @@ void install(sqlite3* db, Session* session)
                 ultimaSituacao(QStringLiteral("SITUACAO_TABELA")));
     addFunction(db, session, QStringLiteral("KORVA_PCP__PKG_HISTORICO_HORAS_TABELA_PCP__SITUACAO_HISTORICO"), 1,
                 ultimaSituacao(QStringLiteral("SITUACAO_HISTORICO")));
+
+    // KORVA_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE(date, product code, lot
+    // sequence, format): the lot's printed code; see etiquetaLote.
+    addFunction(db, session, QStringLiteral("KORVA_PCP__PKG_LOTE_SEPARACAO__ETIQUETA_LOTE"), 4,
+                [](const Args& a, Session&, sqlite3*) -> QVariant {
+                    if (a.isNull(0))
+                        return {};
+                    return etiquetaLote(platform::daysToDateTime(a.number(0)).date(), a.text(1),
+                                        a.isNull(2) ? 0 : qint64(a.number(2)), a.text(3));
+                });
 
     // KORVA.PKG_ERRO.MENSAGEM_ERRO: a raw error text as the user should read it.
     addFunction(db, session, QStringLiteral("KORVA__PKG_ERRO__MENSAGEM_ERRO"), 1,

@@ -154,11 +154,20 @@ QString SqlParametrosProducao()
 
 QString SqlLinhaProducao()
 {
+    // The columns and conditions of the window's line list, for one line.
     return QStringLiteral(
-        "select lp.id_linha_producao, lp.codigo_empresa, lp.descricao, lp.FORNECEDOR_ESTEIRA_AUTOMAT,\n"
-        "       lp.timeout_pesagem, lp.imprime_etiqueta_erro, lp.host_automatizacao, lp.port_automatizacao,\n"
-        "       lp.codigo_fabrica\n"
+        "select lp.id_linha_producao, lp.codigo_empresa, lp.descricao, lp.codigo_almoxarifado_producao,\n"
+        "       lp.FORNECEDOR_ESTEIRA_AUTOMAT, lp.UTILIZA_ESTEIRA_AUTOMATIZADA, lp.ID_LAYOUT_PRE_ETQ_PRODUTO,\n"
+        "       lp.ID_LAYOUT_PRE_ETQ_QUANTIDADE LAYOUT_PRE_ETQ_QUANTIDADE, lp.TIPO_PROCESSO, lp.CODIGO_FABRICA,\n"
+        "       lp.DESATIVAR_CONTROLE_PC_PRODUZ, lp.PERMITE_SELECIONAR_OP, lp.LOTE_ABATE_ETIQUETA_OP_DESTINO,\n"
+        "       lp.INFORMAR_QTDE_PECAS, lp.POSSUI_ETAPAS_PRODUCAO, lp.LOCALIZA_OP_SAID_PROD_CODBARRA,\n"
+        "       lp.IDENTIFICA_PRODUTO_PRODUZIR, lp.PERMITE_ALT_DT_IMPRES_SD_PRD, lp.ID_LAYOUT_ETQ_ENTRADA_DESOSSA,\n"
+        "       lp.ID_LAYOUT_PRE_ETQ_ERRO, lp.IMPRIME_ETIQUETA_ERRO, lp.timeout_pesagem,\n"
+        "       lp.host_automatizacao, lp.port_automatizacao\n"
         "  from korva_pcp.linha_producao lp\n"
+        "  join korva_fis.empresa e on e.codigo_empresa = lp.codigo_empresa\n"
+        "  join korva.empresas_permitidas ep on ep.codigo_empresa = e.codigo_empresa\n"
+        "                                   and ep.usuario = trim(user)\n"
         "  join korva_pcp.usuario_linha_producao ulp on ulp.id_linha_producao = lp.id_linha_producao\n"
         "                                           and ulp.usuario = trim(user)\n"
         " where lp.id_linha_producao = :id_linha_producao\n"

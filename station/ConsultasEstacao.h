@@ -19,9 +19,9 @@ QString SqlProcesso();
 QString SqlParametrosPLC();
 // The terminal's parameters (printer ports among them) for its company.
 QString SqlParametrosProducao();
-// The line when it is active, uses the automated conveyor and is assigned to
-// the current user: weighing time-out, error label flag and the controller's
-// host and port. Binds id_linha_producao.
+// The line with the columns of the line list when it is active, uses the
+// automated conveyor, belongs to an allowed company and is assigned to the
+// current user. Binds id_linha_producao.
 QString SqlLinhaProducao();
 // The current user's active Quelmark lines with their controller's host and
 // port, in the order of the line list.

@@ -16,6 +16,11 @@ namespace {
 
 QVariant nulo() { return QVariant(); }
 
+// string_plc and mensagem_erro hold 4000 characters on the enterprise server;
+// a longer controller text must still give its record.
+constexpr qsizetype kTamanhoTexto = 4000;
+QVariant texto(const QString& valor) { return valor.isEmpty() ? nulo() : QVariant(valor.left(kTamanhoTexto)); }
+
 // The box number as a number, leading zeros dropped; null when it is not one.
 QVariant numeroCaixa(const QString& texto)
 {
@@ -84,9 +89,9 @@ ValoresRegistro ValoresErro(const QString& vERRO, qint32 vLinhaProducao, const Q
 {
     ValoresRegistro v;
     v.id_linha_producao = vLinhaProducao == 0 ? nulo() : QVariant(vLinhaProducao);
-    v.string_plc = FRetorno.isEmpty() ? nulo() : QVariant(FRetorno);
+    v.string_plc = texto(FRetorno);
     v.id_tabela_pcp = numero_op.isEmpty() ? nulo() : QVariant(numero_op);
-    v.mensagem_erro = vERRO.isEmpty() ? nulo() : QVariant(vERRO);
+    v.mensagem_erro = texto(vERRO);
     const bool semCaixa = FNumeroCaixa.isEmpty() || vERRO.startsWith(erros::Codigo(erros::ERROR_0004));
     v.id_pre_etiqueta = semCaixa ? nulo() : numeroCaixa(FNumeroCaixa);
     v.id_lote_entrada = vIdLoteEntrada > 0 ? QVariant(qlonglong(vIdLoteEntrada)) : nulo();
@@ -125,7 +130,7 @@ void GravarRegistroPartida(TThreadLeitura& run, qint32 idLinha)
 {
     ValoresRegistro v;
     v.id_linha_producao = idLinha == 0 ? nulo() : QVariant(idLinha);
-    v.mensagem_erro = run.vERRO.isEmpty() ? nulo() : QVariant(run.vERRO);
+    v.mensagem_erro = texto(run.vERRO);
     inserir(run, novoId(run), v);
 }
 

@@ -33,6 +33,8 @@
 
 #include "ConsultasEstacao.h"
 #include "ConsultasOrdem.h"
+#include "ConsultasLote.h"
+#include "ConsultasValidacao.h"
 #include "RegistroProducao.h"
 #include "CorLinhaErro.h"
 #include "DeploymentSettings.h"
@@ -155,6 +157,14 @@ void TF_ProducaoAutomatizada::PrepararConsultas()
     consultasThread.Q_Tara.setSql(consultas::SqlTara());
     consultasThread.Q_Layout_Ordem.setSql(consultas::SqlLayoutOrdem());
     consultasThread.Q_Layout.setSql(consultas::SqlLayout());
+    consultasThread.Q_ValidarEtiqueta.setSql(consultas::SqlValidarEtiqueta());
+    consultasThread.Q_DestinoOP.setSql(consultas::SqlDestinoOP());
+    consultasThread.Q_LoteSeparacao.setSql(consultas::SqlLoteSeparacao());
+    consultasThread.Q_PreEtiquetaQtdAmostra.setSql(consultas::SqlPreEtiquetaQtdAmostra());
+    consultasThread.Q_PreEtiqueta.setSql(consultas::SqlPreEtiqueta());
+    consultasThread.Q_InsereLoteSeparacao.setSql(consultas::SqlInsereLoteSeparacao());
+    consultasThread.Q_AlteraPreEtiqueta.setSql(consultas::SqlAlteraPreEtiqueta());
+    consultasThread.Q_BuscaOPAtiva.setSql(consultas::SqlBuscaOPAtiva());
     consultasThread.Q_InsereLoteEntrada.setSql(registros::SqlInsereLoteEntrada());
     // The other statements arrive with the steps that run them.
 }

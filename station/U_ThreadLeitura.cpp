@@ -635,9 +635,14 @@ void TThreadLeitura::Execute()
         }
     } catch (const std::exception& erro) {
         qWarning().noquote() << "Execução da estação interrompida:" << MensagemDoErro(erro);
+        // The record of a failure is never a plain row of the grid.
+        if (vERRO.isEmpty())
+            vERRO = erros::ERROR_9999 + QStringLiteral(": ") + MensagemDoErro(erro);
         TratarFalhaExecucao();
     } catch (...) {
         qWarning().noquote() << "Execução da estação interrompida por uma falha desconhecida";
+        if (vERRO.isEmpty())
+            vERRO = erros::ERROR_9999 + QStringLiteral(": falha desconhecida");
         TratarFalhaExecucao();
     }
     vez.unlock();

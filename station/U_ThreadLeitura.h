@@ -147,6 +147,14 @@ public:
            vIdLoteEntrada = 0, nId_Pallet = 0, nId_PalletAnterior = 0, v_permite_data_abate_impres_etq = 0,
            v_imprime_data_abate_reprocesso = 0;
     bool utilizaControlePC = false, DataProducaoDataAbate = false;
+    // utiliza_rendimento is a system setting, read once per run.
+    bool utilizaRendimentoLido = false;
+    // The current box's pre-label as validation read it, for lot separation.
+    struct TPreEtiquetaCaixa {
+        double codigoEmpresa = 0;      // of the pre-label's line
+        QString amostra;
+        double idLoteSeparacao = 0;    // 0: not in a lot yet
+    } preEtiquetaCaixa;
     bool data_etiqueta_informada_op = false;
     QDateTime p_data;
 
@@ -194,8 +202,10 @@ protected:
     // Steps later parts of the station fill. GetValue waits for the next box
     // message and returns it, or an empty text once the run is asked to terminate.
     virtual QString GetValue();
-    virtual void ValidarCaixa() {}
-    virtual void SepararLote() {}
+    // Cuts and checks the box message (ValidacaoCaixa.cpp).
+    virtual void ValidarCaixa();
+    // Assigns the box to its separation lot and decides on sampling (LoteSeparacao.cpp).
+    virtual void SepararLote();
     // Ends with the registered box's reply and ready signal (registros::ConcluirCaixa).
     virtual void RegistrarProducao();
 

@@ -12,6 +12,8 @@
 class ExecucaoBancada : public TThreadLeitura {
 public:
     using TThreadLeitura::TThreadLeitura;
+    using TThreadLeitura::SepararLote;
+    using TThreadLeitura::ValidarCaixa;
     std::function<void()> depoisDaSelecao;
 
     void SelecionarOrdemProducao(const QString& codigoProduto) override

@@ -1,5 +1,6 @@
 #include "CaixasLinha.h"
 #include "EstacaoTeste.h"
+#include "StandIn.h"
 #include "PlcEmThread.h"
 
 #include <QLineEdit>
@@ -13,7 +14,14 @@ class TestLinhaMirel : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { qputenv("WTCLIENT_TIMEOUT_MS", "2000"); }
-    void init() { m_estacao = std::make_unique<EstacaoTeste>(); }
+    void init()
+    {
+        m_estacao = std::make_unique<EstacaoTeste>();
+        // Mid-morning of the day the demo's orders are programmed for, even
+        // when the tests run before the production day starts.
+        QSqlDatabase conexao = m_estacao->banco().conexaoHost();
+        platform::standin::pinClock(conexao, QDateTime(QDate::currentDate(), QTime(10, 0)));
+    }
     void cleanup() { m_estacao.reset(); }
     void caixasComHandshake();
     void servidorRecusado();
@@ -37,7 +45,7 @@ void TestLinhaMirel::caixasComHandshake()
     PlcEmThread plc;
     apontarPara(plc);
     plc.executar([](ServidorTagsPlc&, RoteiroCaixasPlc& r) {
-        r.adicionarCaixas({mensagemCaixa(123, 1, 1, 12340), mensagemCaixa(123, 2, 1, 12340)});
+        r.adicionarCaixas({mensagemCaixa(100101, 1, 1, 20150), mensagemCaixa(100101, 2, 1, 20150)});
         r.iniciar();
     });
 
@@ -47,6 +55,8 @@ void TestLinhaMirel::caixasComHandshake()
     QTRY_COMPARE_WITH_TIMEOUT(janela.caixasProcessadas(), 2, 20000);
     QTRY_COMPARE(tag(plc, QStringLiteral("MESA.PRONTO")).toString(), QStringLiteral("1"));
     QCOMPARE(janela.caixasProcessadas(), 2);
+    // Both boxes are valid: no error record (they go on to registration).
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7")), 0);
 
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);

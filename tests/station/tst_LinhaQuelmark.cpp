@@ -1,5 +1,6 @@
 #include "CaixasLinha.h"
 #include "EstacaoTeste.h"
+#include "StandIn.h"
 
 #include <QLineEdit>
 #include <QTcpServer>
@@ -12,7 +13,14 @@
 class TestLinhaQuelmark : public QObject {
     Q_OBJECT
 private slots:
-    void init() { m_estacao = std::make_unique<EstacaoTeste>(); }
+    void init()
+    {
+        m_estacao = std::make_unique<EstacaoTeste>();
+        // Mid-morning of the day the demo's orders are programmed for, even
+        // when the tests run before the production day starts.
+        QSqlDatabase conexao = m_estacao->banco().conexaoHost();
+        platform::standin::pinClock(conexao, QDateTime(QDate::currentDate(), QTime(10, 0)));
+    }
     void cleanup() { m_estacao.reset(); }
     void textosDoControlador();
     void textosJuntosEPartidos();
@@ -59,17 +67,22 @@ void TestLinhaQuelmark::textosDoControlador()
         estacao->flush();
     };
 
-    enviar(textoQuelmark(QStringLiteral("0000001"), 100101, 1, 12340));
+    enviar(textoQuelmark(QStringLiteral("0000001"), 100101, 1, 20150));
     QTRY_COMPARE(janela.caixasProcessadas(), 1);
 
-    const QString naoLido = textoQuelmarkNaoLido(100101, 1, 12340);
+    const QString naoLido = textoQuelmarkNaoLido(100101, 1, 20150);
     enviar(naoLido);
     QTRY_COMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_0023%'")), naoLidosAntes + 1);
     // The same text again is the same box; the next box is taken.
     enviar(naoLido);
-    enviar(textoQuelmark(QStringLiteral("0000002"), 100101, 1, 12340));
+    enviar(textoQuelmark(QStringLiteral("0000002"), 100101, 1, 20150));
     QTRY_COMPARE(janela.caixasProcessadas(), 3);
     QCOMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_0023%'")), naoLidosAntes + 1);
+    // The boxes read are valid: the unread one is the only record; they are in their lot.
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7")), 1);
+    QCOMPARE(m_estacao->banco().sql(QStringLiteral("SELECT COUNT(DISTINCT ID_LOTE_SEPARACAO), COUNT(*) "
+                                                   "FROM KORVA_PCP.PRE_ETIQUETA WHERE ID_LOTE_SEPARACAO IS NOT NULL")).value(0),
+             (QVariantList{1, 2}));
 
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
@@ -85,12 +98,12 @@ void TestLinhaQuelmark::textosJuntosEPartidos()
     QVERIFY(estacao);
 
     // Two texts in one write are two boxes.
-    estacao->write((textoQuelmark(QStringLiteral("0000001"), 100101, 1, 12340) + QStringLiteral("\r\n")
-                    + textoQuelmark(QStringLiteral("0000002"), 100101, 1, 12340) + QStringLiteral("\r\n"))
+    estacao->write((textoQuelmark(QStringLiteral("0000001"), 100101, 1, 20150) + QStringLiteral("\r\n")
+                    + textoQuelmark(QStringLiteral("0000002"), 100101, 1, 20150) + QStringLiteral("\r\n"))
                        .toLatin1());
     QTRY_COMPARE(janela->caixasProcessadas(), 2);
     // A text in two writes, far apart, is one box, taken whole.
-    const QByteArray texto = textoQuelmark(QStringLiteral("0000003"), 100101, 1, 12340).toLatin1();
+    const QByteArray texto = textoQuelmark(QStringLiteral("0000003"), 100101, 1, 20150).toLatin1();
     estacao->write(texto.left(12));
     estacao->flush();
     QTest::qWait(300);

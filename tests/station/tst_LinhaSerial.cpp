@@ -44,9 +44,10 @@ void TestLinhaSerial::codigosLidosEmSequencia()
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET TIMEOUT_PESAGEM = ? WHERE ID_LINHA_PRODUCAO = 4"),
               {kTimeoutPesagemMs});
 
-    // The scale streams its frames all the time, as a real one does.
+    // The scale streams its frames all the time, as a real one does: a box
+    // of 20.150 kg, within the paleta's limits.
     QTimer quadros;
-    QObject::connect(&quadros, &QTimer::timeout, [&] { balanca.write("\x02S 012.345 kg\x03"); });
+    QObject::connect(&quadros, &QTimer::timeout, [&] { balanca.write("\x02S 020.150 kg\x03"); });
     quadros.start(20);
 
     JanelaTeste& janela = m_estacao->abrirJanela();
@@ -94,8 +95,11 @@ void TestLinhaSerial::codigosLidosEmSequencia()
         QVERIFY2(relogio.elapsed() < kTimeoutPesagemMs, caso.nome);
         QTRY_COMPARE(m_estacao->contarRegistros(doCaso), doCasoAntes + 1);
     }
-    // The weighed box is for the registration steps: no error record.
-    QCOMPARE(m_estacao->contarRegistros(), registrosAntes + casos.size() - 1);
+    // The weighed box is registered: its record is the box's, not an error.
+    QCOMPARE(m_estacao->contarRegistros(), registrosAntes + casos.size());
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO = 'Gerado Lote Entrada' AND ID_PRE_ETIQUETA = 4001 "
+                                                       "AND ID_LOTE_ENTRADA IS NOT NULL")),
+             1);
 
     // Waiting for the next code, the run notices the stop at once.
     QTRY_VERIFY(janela.quadroCaixas.Aguardando() > 0);
@@ -115,7 +119,7 @@ void TestLinhaSerial::codigosLidosEmSequencia()
     // The zeros message of a code of the wrong length, and the weighed box's
     // message with the weight in grams.
     QVERIFY2(texto.contains("GetValue(PLC) Fora: 00000000000000000000000000000g"), texto.right(600).constData());
-    QVERIFY2(texto.contains("GetValue(PLC) Fora: 0001001010000004001R1001%12345g"), texto.right(600).constData());
+    QVERIFY2(texto.contains("GetValue(PLC) Fora: 0001001010000004001R1001%20150g"), texto.right(600).constData());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "ControladorVeltrisca.h"
 #include "EstacaoTeste.h"
 #include "ErrosLeitura.h"
 
@@ -40,6 +41,8 @@ protected:
     {
         if (FRetorno.mid(9, 10) == QLatin1String("0000003002"))
             vERRO = erros::ERROR_0004;
+        else
+            TThreadLeitura::ValidarCaixa();
     }
 };
 } // namespace
@@ -59,6 +62,8 @@ private slots:
     void respostaNaConexaoDoTexto();
     void reenvioAposReconexao();
     void latenciaDoTextoSemFimDeLinha();
+    void lixoEncerraExecucaoComUmRegistro();
+    void caixasValidadasComSimulador();
 
 private:
     // Starts line 3 and answers the port its run listens on.
@@ -150,7 +155,7 @@ void TestLinhaVeltrisca::cicloComErroResponde400()
 }
 
 // Whatever the reads, each text is one box: texts sent together are taken
-// one by one, a text split across reads is taken once, garbage is one text.
+// one by one, a text split across reads is taken once.
 void TestLinhaVeltrisca::textosJuntosEPartidos_data()
 {
     QTest::addColumn<QList<QByteArray>>("escritas");   // written with a pause between them
@@ -166,8 +171,6 @@ void TestLinhaVeltrisca::textosJuntosEPartidos_data()
         << L{"0001001010000003001", "11D01%20150g"} << 10 << 1;
     QTest::newRow("one text in two writes, line ends, slow")
         << L{"000100101000000300111D01%20150g\r\n0001001010000003002", "11D01%20150g\r\n"} << 300 << 2;
-    QTest::newRow("binary garbage in one write")
-        << L{QByteArray("\x00\x01\x02\xff\xfe\x80 garbage \x1b[0m \x7f", 23)} << 0 << 1;
 }
 
 void TestLinhaVeltrisca::textosJuntosEPartidos()
@@ -295,6 +298,11 @@ void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
         std::sort(tempos.begin(), tempos.end());
         return tempos.at(tempos.size() / 2);
     };
+    // Pre-labels of the line for the second series.
+    for (int id = 5001; id <= 5009; ++id)
+        m_estacao->banco().sql(QStringLiteral("INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_LINHA_PRODUCAO, "
+                                              "SEQUENCIAL_PRODUTO) VALUES (?, 3, 1)"),
+                               {id});
     const double comFim = mediana("\r\n", 3001);
     const double semFim = mediana(QByteArray(), 5001);
     qInfo("median reply time: %.1f ms after a line end, %.1f ms without one (quiet time 50 ms)", comFim, semFim);
@@ -303,6 +311,101 @@ void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
 
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+}
+
+// A text that is no box message (its product code is no number) cannot be
+// processed: the run ends, with one record of what was received, and no reply.
+void TestLinhaVeltrisca::lixoEncerraExecucaoComUmRegistro()
+{
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = iniciarLinha(janela);
+    QVERIFY(porta != 0);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+    const QString filtro = QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_9999: Erro geral: %'");
+    const int antes = m_estacao->contarRegistros(filtro);
+    controlador.socket.write(QByteArray("\x00\x01\x02\xff\xfe\x80 garbage \x1b[0m \x7f", 23));
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QCOMPARE(m_estacao->contarRegistros(filtro), antes + 1);
+    QCOMPARE(m_estacao->contarRegistros(filtro + QStringLiteral(" AND STRING_PLC IS NOT NULL")), antes + 1);
+    QCOMPARE(janela.caixasProcessadas(), 0);
+    QVERIFY(janela.vErroThread);
+    QCOMPARE(controlador.lerRespostas(), QByteArray());
+}
+
+// The line's controller simulator sends boxes of every outcome: each gets
+// its one answer, each refused one its one record.
+void TestLinhaVeltrisca::caixasValidadasComSimulador()
+{
+    BancoTeste& banco = m_estacao->banco();
+    // Order 4's contrafilé goes to a destination that takes the first box of
+    // each lot as a sample.
+    banco.sql(QStringLiteral("INSERT INTO KORVA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, UTILIZA_SEPARACAO_LOTE, "
+                             "QTDE_MAXIMA_KG_LOTE, TEMPO_PARADA_LOTE, COLETA_PRIMEIRA_CAIXA_LOTE, "
+                             "QTDE_CAIXA_COLETA_LOTE, UTILIZA_COLETA_LOTE) VALUES (9, 'AMOSTRAS', 1, 500, 1, 1, 0, 1)"));
+    banco.sql(QStringLiteral("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, ID_DESTINO_ABATE) "
+                             "VALUES (9, 1, 9)"));
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = 9 WHERE ID_TABELA_PCP = 4"));
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PRE_ETIQUETA SET SEQUENCIAL_PRODUTO = 2 WHERE ID_PRE_ETIQUETA = 3003"));
+
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = iniciarLinha(janela);
+    QVERIFY(porta != 0);
+    const qint64 ultimo =
+        banco.sql(QStringLiteral("SELECT MAX(ID_PRODUCAO_AUTOMATICA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA")).value(0).value(0).toLongLong();
+
+    const QString longa = QStringLiteral("000100101000000300411D01%") + QString(4974, u'7') + u'g';
+    QCOMPARE(longa.size(), 5000);
+    struct Caso {
+        QString mensagem;
+        QString erro;   // empty: accepted
+    };
+    const QList<Caso> casos{
+        {QStringLiteral("000100101000000300111D01%20150g"), QString()},
+        {QStringLiteral("000100101000000999911D01%20150g"), erros::ERROR_0004},
+        {QStringLiteral("000100101000000300211D01%40000g"), erros::ERROR_0009},
+        {QStringLiteral("000100202000000300311D04%18420g"), erros::ERROR_0020},
+        {longa, erros::ERROR_0002},
+    };
+    ControladorVeltrisca simulador;
+    simulador.definirEstacao(QStringLiteral("127.0.0.1"), porta);
+    simulador.definirTerminador("\r\n");
+    QStringList respostas;
+    connect(&simulador, &ControladorVeltrisca::respostaRecebida, this,
+            [&](int, const QString& resposta) { respostas << resposta; });
+    QSignalSpy fim(&simulador, &ControladorVeltrisca::terminado);
+    for (const Caso& caso : casos)
+        simulador.adicionarMensagens({caso.mensagem});
+    simulador.iniciar();
+    QVERIFY(fim.wait(30000));
+
+    QStringList esperadas;
+    for (const Caso& caso : casos)
+        esperadas << (caso.erro.isEmpty() ? QString::fromLatin1(kTransacaoOk) : QStringLiteral("400: ") + caso.erro);
+    QCOMPARE(respostas, esperadas);
+    QCOMPARE(janela.caixasProcessadas(), casos.size());
+
+    const QList<QVariantList> registros = banco.sql(
+        QStringLiteral("SELECT MENSAGEM_ERRO, STRING_PLC, ID_PRE_ETIQUETA FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
+                       "WHERE ID_PRODUCAO_AUTOMATICA > ? ORDER BY ID_PRODUCAO_AUTOMATICA"),
+        {ultimo});
+    // One record per box: the registered box's own, then the refused ones'.
+    QCOMPARE(registros.size(), casos.size());
+    QCOMPARE(registros.at(0).value(0).toString(), QStringLiteral("Gerado Lote Entrada"));
+    for (int i = 1; i < casos.size(); ++i) {
+        const QVariantList& r = registros.at(i);
+        QCOMPARE(r.value(0).toString(), casos[i].erro);
+        // Kept to the column's 4000 characters.
+        QCOMPARE(r.value(1).toString(), casos[i].mensagem.left(4000));
+    }
+    // The sample's pre-label is marked in its new lot.
+    QCOMPARE(banco.sql(QStringLiteral("SELECT AMOSTRA, SEQUENCIA_ETIQUETA FROM KORVA_PCP.PRE_ETIQUETA "
+                                      "WHERE ID_PRE_ETIQUETA = 3003")).value(0),
+             (QVariantList{QStringLiteral("S"), 1}));
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
 }
 
 QTEST_MAIN(TestLinhaVeltrisca)

@@ -1,6 +1,6 @@
 #include "EstacaoTeste.h"
 #include "ErrosLeitura.h"
-#include "ExecucaoCaixaLimpa.h"
+#include "ExecucaoObservada.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -44,7 +44,7 @@ private slots:
 private:
     quint16 iniciarLinha(JanelaTeste& janela)
     {
-        janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ExecucaoCaixaLimpa>(j); };
+        janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ExecucaoObservada>(j); };
         janela.automatizar(3, QDate(), true);
         QTcpServer* servidor = nullptr;
         [&] {
@@ -86,7 +86,7 @@ void TestRegistroProducao::caixaRegistradaComEtiqueta()
     const qlonglong idLote = l[0].toLongLong();
     const QString numero = l[1].toString();
     QVERIFY2(numero.endsWith(QStringLiteral("001")) && numero.size() == 11, qPrintable(numero));
-    QCOMPARE(l[2].toDouble(), 20.15);
+    QCOMPARE(l[2].toDouble(), 18.95);   // net: 20.15 kg less the box's 1.2 kg tare
     QCOMPARE(l[3].toInt(), 101);
     QCOMPARE(l[4].toString(), QStringLiteral("PRD"));
     QCOMPARE(l[5].toInt(), 1);
@@ -128,7 +128,7 @@ void TestRegistroProducao::caixaRegistradaComEtiqueta()
                              5000);
 
     // The next box: what is configuration is not read again.
-    auto* execucao = static_cast<ExecucaoCaixaLimpa*>(janela.ThreadAtual());
+    auto* execucao = static_cast<ExecucaoObservada*>(janela.ThreadAtual());
     const quint64 primeira = execucao->instrucoesRegistro;
     controlador.respostas.clear();
     controlador.socket.write("000100202000000300241D04%18420g");
@@ -147,7 +147,7 @@ void TestRegistroProducao::etiquetaNaoMontadaUmRegistroUmaResposta()
     JanelaTeste& janela = m_estacao->abrirJanela();
     const quint16 porta = iniciarLinha(janela);
     QVERIFY(porta != 0);
-    auto* execucao = static_cast<ExecucaoCaixaLimpa*>(janela.ThreadAtual());
+    auto* execucao = static_cast<ExecucaoObservada*>(janela.ThreadAtual());
     Controlador controlador;
     QVERIFY(controlador.conectar(porta));
 

@@ -122,6 +122,7 @@ private slots:
     void mirelSemBibliotecaGravaUm9994();
     void valoresDoRegistroDeErro_data();
     void valoresDoRegistroDeErro();
+    void textosLongosCortadosNaColuna();
     void errosDoCicloViramRegistros();
     void falhaDoBancoEncerraComRegistro();
     void fecharJanelaComExecucaoTerminando();
@@ -251,6 +252,18 @@ void TestThreadLeitura::valoresDoRegistroDeErro()
     QCOMPARE(v.string_plc.toString(), QStringLiteral("MSG"));
 }
 
+void TestThreadLeitura::textosLongosCortadosNaColuna()
+{
+    // A controller text and an error text longer than their 4000-character
+    // columns still make a record.
+    const QString mensagem(5000, u'1');
+    const registros::ValoresRegistro v = registros::ValoresErro(erros::ERROR_0019 + QStringLiteral(": ") + mensagem, 3,
+                                                                QString(), 0, QVariant(), mensagem, QString());
+    QCOMPARE(v.string_plc.toString(), mensagem.left(4000));
+    QCOMPARE(v.mensagem_erro.toString().size(), 4000);
+    QVERIFY(v.mensagem_erro.toString().startsWith(erros::ERROR_0019));
+}
+
 void TestThreadLeitura::errosDoCicloViramRegistros()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
@@ -297,12 +310,16 @@ void TestThreadLeitura::falhaDoBancoEncerraComRegistro()
     janela.automatizar(4, QDate(), true);
     QTRY_VERIFY(m_estacao->execucoesLiberadas());
 
-    // One record for the failure, with an empty error text; the window is stopped.
-    const QList<QVariantList> novos = semTipoNulo(m_estacao->banco().sql(
+    // One record for the failure, marked as a general error with the
+    // failure's text (never a plain row of the grid); the window is stopped.
+    QList<QVariantList> novos = semTipoNulo(m_estacao->banco().sql(
         QStringLiteral("SELECT ID_LINHA_PRODUCAO, ID_PRE_ETIQUETA, STRING_PLC, MENSAGEM_ERRO FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
                        "WHERE ID_PRODUCAO_AUTOMATICA > 7")));
     QCOMPARE(novos.size(), 1);
-    QCOMPARE(novos.first(), (QVariantList{4, 1003, QStringLiteral("000100101000000100311D01%20150g"), QVariant()}));
+    const QString mensagem = novos.first().takeLast().toString();
+    QVERIFY2(mensagem.startsWith(erros::ERROR_9999 + QStringLiteral(": ")) && mensagem.contains(QLatin1String("tabela_que_nao_existe"), Qt::CaseInsensitive),
+             qPrintable(mensagem));
+    QCOMPARE(novos.first(), (QVariantList{4, 1003, QStringLiteral("000100101000000100311D01%20150g")}));
     QVERIFY(janela.vErroThread);
     QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
     QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
@@ -369,7 +386,9 @@ void TestThreadLeitura::reinicioPeriodico()
     // stopped before its first cycle takes no box.)
     QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7")), janela.caixasProcessadas());
     QVERIFY(janela.caixasProcessadas() <= criadas);
-    QVERIFY(janela.caixasProcessadas() >= criadas / 2);
+    // A new run waits until the finishing run has ended its box (its error
+    // label included): restarted this often, only some runs take theirs.
+    QVERIFY(janela.caixasProcessadas() >= 1);
     // Each run's own database connection went with its thread.
     QCOMPARE(int(QSqlDatabase::connectionNames().size()), conexoesAntes);
     QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));

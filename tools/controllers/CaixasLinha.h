@@ -7,10 +7,10 @@
 // What generated boxes look like; box ids (and alphanumeric ids) count up from primeiroId.
 struct GeracaoCaixas {
     int quantidade = 5;
-    qint64 produto = 123;
+    qint64 produto = 100101;   // the demo's paleta, a box that passes validation
     qint64 primeiroId = 1;
     int pecas = 1;
-    int gramas = 12340;
+    int gramas = 20150;
 };
 
 // The 32-character box message: product (9), box id (10), "R" (temperature), "1" (line

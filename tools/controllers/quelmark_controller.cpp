@@ -26,10 +26,10 @@ int main(int argc, char** argv)
     const QCommandLineOption porta(QStringLiteral("port"), QStringLiteral("TCP port (0: the system chooses)."), QStringLiteral("PORT"), QStringLiteral("0"));
     const QCommandLineOption arquivo(QStringLiteral("boxes"), QStringLiteral("File of controller texts, one a line."), QStringLiteral("FILE"));
     const QCommandLineOption quantidade(QStringLiteral("count"), QStringLiteral("Texts to generate."), QStringLiteral("N"), QStringLiteral("5"));
-    const QCommandLineOption produto(QStringLiteral("product"), QStringLiteral("Product code of generated texts."), QStringLiteral("CODE"), QStringLiteral("123"));
+    const QCommandLineOption produto(QStringLiteral("product"), QStringLiteral("Product code of generated texts."), QStringLiteral("CODE"), QStringLiteral("100101"));
     const QCommandLineOption primeiro(QStringLiteral("first-id"), QStringLiteral("Alphanumeric pre-label id of the first text (a number, 7 digits)."), QStringLiteral("ID"), QStringLiteral("1"));
     const QCommandLineOption pecas(QStringLiteral("pieces"), QStringLiteral("Pieces per box."), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption gramas(QStringLiteral("grams"), QStringLiteral("Net weight in grams."), QStringLiteral("G"), QStringLiteral("12340"));
+    const QCommandLineOption gramas(QStringLiteral("grams"), QStringLiteral("Net weight in grams."), QStringLiteral("G"), QStringLiteral("20150"));
     const QCommandLineOption naoLido(QStringLiteral("no-read-every"), QStringLiteral("Every Nth text is a NO LEIDO text (0: none)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption intervalo(QStringLiteral("interval-ms"), QStringLiteral("Pause between texts."), QStringLiteral("MS"), QStringLiteral("3000"));
     const QCommandLineOption terminador(QStringLiteral("terminator"), QStringLiteral("Bytes after each text (escapes allowed)."), QStringLiteral("TEXT"), QStringLiteral("\\r\\n"));

@@ -24,10 +24,10 @@ int main(int argc, char** argv)
     const QCommandLineOption porta(QStringLiteral("port"), QStringLiteral("The station's server port."), QStringLiteral("PORT"));
     const QCommandLineOption arquivo(QStringLiteral("boxes"), QStringLiteral("File of box messages, one a line."), QStringLiteral("FILE"));
     const QCommandLineOption quantidade(QStringLiteral("count"), QStringLiteral("Boxes to generate."), QStringLiteral("N"), QStringLiteral("5"));
-    const QCommandLineOption produto(QStringLiteral("product"), QStringLiteral("Product code of generated boxes."), QStringLiteral("CODE"), QStringLiteral("123"));
+    const QCommandLineOption produto(QStringLiteral("product"), QStringLiteral("Product code of generated boxes."), QStringLiteral("CODE"), QStringLiteral("100101"));
     const QCommandLineOption primeiro(QStringLiteral("first-id"), QStringLiteral("Pre-label id of the first generated box."), QStringLiteral("ID"), QStringLiteral("1"));
     const QCommandLineOption pecas(QStringLiteral("pieces"), QStringLiteral("Pieces per box."), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption gramas(QStringLiteral("grams"), QStringLiteral("Net weight in grams."), QStringLiteral("G"), QStringLiteral("12340"));
+    const QCommandLineOption gramas(QStringLiteral("grams"), QStringLiteral("Net weight in grams."), QStringLiteral("G"), QStringLiteral("20150"));
     const QCommandLineOption terminador(QStringLiteral("terminator"), QStringLiteral("Bytes after each message (escapes allowed; default none)."), QStringLiteral("TEXT"), QString());
     const QCommandLineOption tempo(QStringLiteral("reply-timeout-ms"), QStringLiteral("Wait for a reply at most this long."), QStringLiteral("MS"), QStringLiteral("30000"));
     const QCommandLineOption silencio(QStringLiteral("reply-gap-ms"), QStringLiteral("A reply without line end ends after this silence."), QStringLiteral("MS"), QStringLiteral("200"));

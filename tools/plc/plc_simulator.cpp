@@ -48,10 +48,10 @@ int main(int argc, char** argv)
     const QCommandLineOption extras(QStringLiteral("extra-items"), QStringLiteral("Further items the server offers."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption arquivo(QStringLiteral("boxes"), QStringLiteral("File of box messages, one a line."), QStringLiteral("FILE"));
     const QCommandLineOption quantidade(QStringLiteral("count"), QStringLiteral("Boxes to generate."), QStringLiteral("N"), QStringLiteral("5"));
-    const QCommandLineOption produto(QStringLiteral("product"), QStringLiteral("Product code of generated boxes."), QStringLiteral("CODE"), QStringLiteral("123"));
+    const QCommandLineOption produto(QStringLiteral("product"), QStringLiteral("Product code of generated boxes."), QStringLiteral("CODE"), QStringLiteral("100101"));
     const QCommandLineOption primeiro(QStringLiteral("first-id"), QStringLiteral("Pre-label id of the first generated box."), QStringLiteral("ID"), QStringLiteral("1"));
     const QCommandLineOption pecas(QStringLiteral("pieces"), QStringLiteral("Pieces per generated box."), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption gramas(QStringLiteral("grams"), QStringLiteral("Net weight of generated boxes in grams."), QStringLiteral("G"), QStringLiteral("12340"));
+    const QCommandLineOption gramas(QStringLiteral("grams"), QStringLiteral("Net weight of generated boxes in grams."), QStringLiteral("G"), QStringLiteral("20150"));
     const QCommandLineOption intervalo(QStringLiteral("interval-ms"), QStringLiteral("Pause between boxes."), QStringLiteral("MS"), QStringLiteral("1000"));
     const QCommandLineOption sair(QStringLiteral("exit-when-done"), QStringLiteral("End after the last box."));
     opcoes.addOptions({porta, ident, dados, pronto, extras, arquivo, quantidade, produto, primeiro, pecas, gramas, intervalo, sair});

@@ -32,3 +32,52 @@ CREATE TABLE KORVA_PEC.DESTINO_ABATE (
     UTILIZA_COLETA_LOTE          NUMBER(1) DEFAULT 0,
     CONTROLE_LOTE_POR_OP         NUMBER(1) DEFAULT 0
 );
+
+-- How a destination traces pieces to carcasses: 'N' counts carcasses
+-- classified 'EX' or 'NR', 'S' and 'B' only those classified 'EX'.
+ALTER TABLE KORVA_PEC.DESTINO_ABATE ADD COLUMN MODELO_RASTREABILIDADE VARCHAR2(1) DEFAULT 'N';
+
+-- Deboning weighings: each a raw-material piece (a quarter) weighed into the
+-- deboning room for a production order (KORVA_PCP.ORDEM_PRODUCAO) on a line.
+CREATE TABLE KORVA_PEC.PESAGEM_DESOSSA (
+    ID_PESAGEM_DESOSSA  NUMBER(12) NOT NULL PRIMARY KEY,
+    ID_ORDEM_PRODUCAO   NUMBER(12) NOT NULL,
+    ID_LINHA_PRODUCAO   NUMBER(10),
+    SEQUENCIAL_PRODUTO  NUMBER(10),
+    PESO                NUMBER(12,3),
+    DATA_PESAGEM        DATE
+);
+CREATE INDEX KORVA_PEC.IX_PESAGEM_DESOSSA_ORDEM ON PESAGEM_DESOSSA (ID_ORDEM_PRODUCAO);
+
+-- Cattle purchase orders: the animals bought for slaughter on DATA_ABATE.
+CREATE TABLE KORVA_PEC.ORDEM_COMPRA_GADO (
+    ID_ORDEM_COMPRA_GADO  NUMBER(12) NOT NULL PRIMARY KEY,
+    CODIGO_EMPRESA        NUMBER(4),
+    DATA_ABATE            DATE
+);
+
+-- Slaughter lots of a purchase order.
+CREATE TABLE KORVA_PEC.LOTE_ABATE (
+    ID_LOTE_ABATE         NUMBER(12) NOT NULL PRIMARY KEY,
+    ID_ORDEM_COMPRA_GADO  NUMBER(12) NOT NULL
+);
+
+-- Slaughter records: one per animal, with its classification result
+-- ('EX' export, 'NR' no restriction, ...).
+CREATE TABLE KORVA_PEC.REGISTRO_ABATE (
+    ID_REGISTRO_ABATE          NUMBER(12) NOT NULL PRIMARY KEY,
+    ID_LOTE_ABATE              NUMBER(12),
+    RESULTADO_CLASSIFICACAO    VARCHAR2(2)
+);
+
+-- Carcass weighings: a classified carcass of a slaughter lot weighed on a
+-- line for an order item.
+CREATE TABLE KORVA_PEC.CARCACA_PESAGEM (
+    ID_CARCACA_PESAGEM  NUMBER(12) NOT NULL PRIMARY KEY,
+    ID_LOTE_ABATE       NUMBER(12) NOT NULL,
+    ID_REGISTRO_ABATE   NUMBER(12),
+    ID_LINHA_PRODUCAO   NUMBER(10),
+    ID_ITEM_TABELA_PCP  NUMBER(12),
+    PESO                NUMBER(12,3)
+);
+CREATE INDEX KORVA_PEC.IX_CARCACA_PESAGEM_ITEM ON CARCACA_PESAGEM (ID_ITEM_TABELA_PCP);
