@@ -186,8 +186,18 @@ Field Query::field(int index) const
     return Field(m_columns[index], value);
 }
 
+namespace {
+thread_local quint64 statementsOfThread = 0;
+}
+
+quint64 statementsRunByThisThread()
+{
+    return statementsOfThread;
+}
+
 void Query::run(bool wantRows)
 {
+    ++statementsOfThread;
     close();
     Database* database = Database::find(m_databaseName);
     if (!database)

@@ -90,4 +90,8 @@ private:
     bool m_open = false;
 };
 
+// Statements the calling thread has run through Query (open or execSql),
+// for measurements.
+quint64 statementsRunByThisThread();
+
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "U_ProducaoAutomatizada.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -30,6 +32,10 @@ void aguardar100ms()
     }
 }
 
+// How long a box's cycle waits for its error label: a label held by an
+// operator message at the printer must not hold the line.
+constexpr qint64 kEsperaEtiquetaErroMs = 10000;
+
 } // namespace
 
 bool TF_ProducaoAutomatizada::ImpressaoErro(int qtdEtiquetas, const QString& numeroCaixa, double idIdioma)
@@ -52,8 +58,19 @@ bool TF_ProducaoAutomatizada::ImpressaoErro(int qtdEtiquetas, const QString& num
         etiqueta.idLayoutImpressaoSecundaria = 0;
 
         const auto gerador = TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
-        while (!gerador->processoTerminado())
+        QElapsedTimer espera;
+        espera.start();
+        while (!gerador->processoTerminado()) {
+            if (espera.hasExpired(kEsperaEtiquetaErroMs)) {
+                const QString aviso = QStringLiteral("Etiqueta de erro %1 não concluída em %2 s; o processo continua")
+                                          .arg(numeroCaixa)
+                                          .arg(kEsperaEtiquetaErroMs / 1000);
+                qWarning().noquote() << aviso;
+                Monitoragem(aviso);
+                return false;
+            }
             aguardar100ms();
+        }
         return true;
     } catch (...) {
         return false;

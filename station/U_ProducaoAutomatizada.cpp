@@ -35,6 +35,7 @@
 #include "ConsultasOrdem.h"
 #include "ConsultasLote.h"
 #include "ConsultasValidacao.h"
+#include "RegistroProducao.h"
 #include "CorLinhaErro.h"
 #include "DeploymentSettings.h"
 #include "ErroModulo.h"
@@ -164,6 +165,7 @@ void TF_ProducaoAutomatizada::PrepararConsultas()
     consultasThread.Q_InsereLoteSeparacao.setSql(consultas::SqlInsereLoteSeparacao());
     consultasThread.Q_AlteraPreEtiqueta.setSql(consultas::SqlAlteraPreEtiqueta());
     consultasThread.Q_BuscaOPAtiva.setSql(consultas::SqlBuscaOPAtiva());
+    consultasThread.Q_InsereLoteEntrada.setSql(registros::SqlInsereLoteEntrada());
     // The other statements arrive with the steps that run them.
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QImage>
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <atomic>
@@ -63,6 +64,10 @@ public:
     void SinalizarErroThread(const TThreadLeitura& run, bool reinicia);
     bool ReiniciaAutomaticamente() const { return m_reiniciaMarcado.load(); }
     void ContarCaixa() { ++m_caixasProcessadas; }
+    // Held by a run from its first ready signal to the end of its last box:
+    // at a periodic restart the new run waits until the finishing run has
+    // ended its box, so one box is never taken or registered by two runs.
+    QMutex vezDoCiclo;
     // A new run's number; the latest is the window's current run.
     quint64 NovaExecucao() { return ++m_ultimaExecucao; }
     QString NomeEstacaoJanela() const { return m_nomeEstacao; }

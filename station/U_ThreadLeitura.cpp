@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <mutex>
 #include <stdexcept>
 
 #include "Avisos.h"
@@ -14,6 +15,7 @@
 
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
+#include "RegistroProducao.h"
 #include "RegistrosEstacao.h"
 #include "U_KORVA.h"
 #include "U_ProducaoAutomatizada.h"
@@ -601,6 +603,8 @@ void TThreadLeitura::run()
 
 void TThreadLeitura::Execute()
 {
+    // One run of the window in its cycle at a time (see vezDoCiclo).
+    std::unique_lock vez(janela.vezDoCiclo);
     try {
         janela.LimparMonitoragem();
         Log(QStringLiteral("Inicio do Execute "));
@@ -641,6 +645,7 @@ void TThreadLeitura::Execute()
             vERRO = erros::ERROR_9999 + QStringLiteral(": falha desconhecida");
         TratarFalhaExecucao();
     }
+    vez.unlock();
 
     pesagemAtiva = false;
     FecharComponentes();
@@ -771,7 +776,7 @@ void TThreadLeitura::EnviarResposta(quint64 conexao, const QString& resposta)
 
 void TThreadLeitura::RegistrarProducao()
 {
-    registros::ConcluirCaixa(*this);
+    registros::RegistrarCaixa(*this);
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar()

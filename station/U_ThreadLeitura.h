@@ -21,6 +21,7 @@
 
 class QLineEdit;
 class TF_ProducaoAutomatizada;
+class TGeraEtiquetaTesteira;
 
 // Thrown by a run's construction when its set-up stopped after telling the
 // user why (no scale for the station, terminal without a serial port): the
@@ -169,6 +170,13 @@ public:
     QString GerarNumeroCaixa();
     // 0 when the product's layout is inactive or missing.
     double BuscarLayoutEtiqueta();
+    // The registered box's label, started without waiting (EtiquetaCaixa.cpp).
+    // A request that cannot be made leaves ERROR_9992 in vERRO.
+    void ImprimirEtiquetaCaixa(qint32 qtdEtiquetas, const QString& numeroCaixa);
+    // The last label generator started for a box.
+    std::shared_ptr<TGeraEtiquetaTesteira> v_gera_etiqueta;
+    // The production movement type and its species, read once per run.
+    std::optional<std::pair<double, QString>> especieProducao;
 
     // The line id of the window's current line when the run was created (0: "TODAS").
     qint32 IdLinhaEscolhida() const;

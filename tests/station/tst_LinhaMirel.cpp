@@ -1,9 +1,13 @@
 #include "CaixasLinha.h"
+#include "ErrosLeitura.h"
 #include "EstacaoTeste.h"
 #include "StandIn.h"
 #include "PlcEmThread.h"
+#include "PortaFifo.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QMutex>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -26,6 +30,7 @@ private slots:
     void caixasComHandshake();
     void servidorRecusado();
     void falhaDeLeituraGravadaUmaVez();
+    void caixaRegistradaECaixaRecusada();
 
 private:
     static void apontarPara(const PlcEmThread& plc)
@@ -55,8 +60,11 @@ void TestLinhaMirel::caixasComHandshake()
     QTRY_COMPARE_WITH_TIMEOUT(janela.caixasProcessadas(), 2, 20000);
     QTRY_COMPARE(tag(plc, QStringLiteral("MESA.PRONTO")).toString(), QStringLiteral("1"));
     QCOMPARE(janela.caixasProcessadas(), 2);
-    // Both boxes are valid: no error record (they go on to registration).
-    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7")), 0);
+    // Both boxes are valid: each is registered with its own record.
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7")), 2);
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7 AND MENSAGEM_ERRO = "
+                                                       "'Gerado Lote Entrada' AND ID_LOTE_ENTRADA IS NOT NULL")),
+             2);
 
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
@@ -117,6 +125,61 @@ void TestLinhaMirel::falhaDeLeituraGravadaUmaVez()
 
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+void TestLinhaMirel::caixaRegistradaECaixaRecusada()
+{
+    // A good box of line 1's pre-label 3 and an over-weight one of pre-label 4.
+    // The writes of the ready tag, kept past the simulator's end.
+    QStringList escritasPronto;
+    QMutex trava;
+    PlcEmThread plc;
+    apontarPara(plc);
+    plc.executar([&](ServidorTagsPlc& s, RoteiroCaixasPlc& r) {
+        QObject::connect(&s, &ServidorTagsPlc::tagEscrita, &s, [&](const QString& nome, const QVariant& valor) {
+            if (nome == QLatin1String("MESA.PRONTO")) {
+                const QMutexLocker bloqueio(&trava);
+                escritasPronto << valor.toString();
+            }
+        });
+        r.adicionarCaixas({mensagemCaixa(100101, 3, 1, 20150), mensagemCaixa(100101, 4, 1, 90000)});
+        r.iniciar();
+    });
+    BancoTeste& banco = m_estacao->banco();
+    // The printer port is a pipe that keeps every label, the error label too.
+    PortaFifo impressora(m_estacao->pastaTemporaria() + QStringLiteral("/impressora-fifo"));
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.caminho()});
+    const int lotesAntes = banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
+
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.automatizar(1, QDate(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(janela.caixasProcessadas(), 2, 20000);
+    QTRY_COMPARE(tag(plc, QStringLiteral("MESA.PRONTO")).toString(), QStringLiteral("1"));
+
+    const QList<QVariantList> registros = banco.sql(QStringLiteral(
+        "SELECT ID_PRE_ETIQUETA, MENSAGEM_ERRO, ID_LOTE_ENTRADA FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
+        "WHERE ID_PRE_ETIQUETA IN (3, 4) ORDER BY ID_PRODUCAO_AUTOMATICA"));
+    QCOMPARE(registros.size(), 2);
+    QCOMPARE(registros[0][1].toString(), QStringLiteral("Gerado Lote Entrada"));
+    QVERIFY(!registros[0][2].isNull());
+    QCOMPARE(registros[1][1].toString(), erros::ERROR_0009);
+    QVERIFY(registros[1][2].isNull());
+    QCOMPARE(banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt(),
+             lotesAntes + 1);
+    // The box label reached the printer port with the box's number.
+    const QString numero = banco.sql(QStringLiteral("SELECT NUMERO_CAIXA FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = ?"),
+                                     {registros[0][2]}).value(0).value(0).toString();
+    // The box label with the box's number, and the error label of the refused box.
+    QTRY_COMPARE_WITH_TIMEOUT(impressora.etiquetas().size(), 2, 15000);
+    QVERIFY(impressora.etiquetas().at(0).contains(QStringLiteral("^FD") + numero + QStringLiteral("^FS")));
+    QVERIFY(impressora.etiquetas().at(1).contains(QStringLiteral("CAIXA REJEITADA")));
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    // Ready, then busy and ready again for each box, then not ready at the stop.
+    const QMutexLocker bloqueio(&trava);
+    QCOMPARE(escritasPronto.join(QString()), QStringLiteral("101010"));
     QVERIFY(m_estacao->erros.isEmpty());
 }
 

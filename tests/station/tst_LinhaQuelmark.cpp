@@ -78,8 +78,14 @@ void TestLinhaQuelmark::textosDoControlador()
     enviar(textoQuelmark(QStringLiteral("0000002"), 100101, 1, 20150));
     QTRY_COMPARE(janela.caixasProcessadas(), 3);
     QCOMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_0023%'")), naoLidosAntes + 1);
-    // The boxes read are valid: the unread one is the only record; they are in their lot.
-    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7")), 1);
+    // The boxes read are registered, each with its box row; the unread one
+    // is the only error record; they are in their lot.
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7")), 3);
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7 AND MENSAGEM_ERRO = "
+                                                       "'Gerado Lote Entrada' AND ID_PRE_ETIQUETA IN (2001, 2002) "
+                                                       "AND ID_LOTE_ENTRADA IN (SELECT ID_LOTE_ENTRADA FROM "
+                                                       "KORVA_PCP.LOTE_ENTRADA)")),
+             2);
     QCOMPARE(m_estacao->banco().sql(QStringLiteral("SELECT COUNT(DISTINCT ID_LOTE_SEPARACAO), COUNT(*) "
                                                    "FROM KORVA_PCP.PRE_ETIQUETA WHERE ID_LOTE_SEPARACAO IS NOT NULL")).value(0),
              (QVariantList{1, 2}));

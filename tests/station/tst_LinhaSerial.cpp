@@ -95,8 +95,11 @@ void TestLinhaSerial::codigosLidosEmSequencia()
         QVERIFY2(relogio.elapsed() < kTimeoutPesagemMs, caso.nome);
         QTRY_COMPARE(m_estacao->contarRegistros(doCaso), doCasoAntes + 1);
     }
-    // The weighed box is for the registration steps: no error record.
-    QCOMPARE(m_estacao->contarRegistros(), registrosAntes + casos.size() - 1);
+    // The weighed box is registered: its record is the box's, not an error.
+    QCOMPARE(m_estacao->contarRegistros(), registrosAntes + casos.size());
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO = 'Gerado Lote Entrada' AND ID_PRE_ETIQUETA = 4001 "
+                                                       "AND ID_LOTE_ENTRADA IS NOT NULL")),
+             1);
 
     // Waiting for the next code, the run notices the stop at once.
     QTRY_VERIFY(janela.quadroCaixas.Aguardando() > 0);

@@ -41,6 +41,8 @@ protected:
     {
         if (FRetorno.mid(9, 10) == QLatin1String("0000003002"))
             vERRO = erros::ERROR_0004;
+        else
+            TThreadLeitura::ValidarCaixa();
     }
 };
 } // namespace
@@ -387,9 +389,11 @@ void TestLinhaVeltrisca::caixasValidadasComSimulador()
         QStringLiteral("SELECT MENSAGEM_ERRO, STRING_PLC, ID_PRE_ETIQUETA FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
                        "WHERE ID_PRODUCAO_AUTOMATICA > ? ORDER BY ID_PRODUCAO_AUTOMATICA"),
         {ultimo});
-    QCOMPARE(registros.size(), casos.size() - 1);
+    // One record per box: the registered box's own, then the refused ones'.
+    QCOMPARE(registros.size(), casos.size());
+    QCOMPARE(registros.at(0).value(0).toString(), QStringLiteral("Gerado Lote Entrada"));
     for (int i = 1; i < casos.size(); ++i) {
-        const QVariantList& r = registros.at(i - 1);
+        const QVariantList& r = registros.at(i);
         QCOMPARE(r.value(0).toString(), casos[i].erro);
         // Kept to the column's 4000 characters.
         QCOMPARE(r.value(1).toString(), casos[i].mensagem.left(4000));

@@ -386,7 +386,9 @@ void TestThreadLeitura::reinicioPeriodico()
     // stopped before its first cycle takes no box.)
     QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > 7")), janela.caixasProcessadas());
     QVERIFY(janela.caixasProcessadas() <= criadas);
-    QVERIFY(janela.caixasProcessadas() >= criadas / 2);
+    // A new run waits until the finishing run has ended its box (its error
+    // label included): restarted this often, only some runs take theirs.
+    QVERIFY(janela.caixasProcessadas() >= 1);
     // Each run's own database connection went with its thread.
     QCOMPARE(int(QSqlDatabase::connectionNames().size()), conexoesAntes);
     QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));

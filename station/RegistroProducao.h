@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+class TThreadLeitura;
+
+// Registration of a box that passed its checks: its box row, its station
+// record, the order's produced quantity, its label, the reply to the line.
+namespace registros {
+
+// Next box row id, as ID_LOTE_ENTRADA.
+QString SqlProximoIdLoteEntrada();
+// One box row. Binds every column but the fixed ones, the label date and the user.
+QString SqlInsereLoteEntrada();
+
+// Registers the run's current box. A box that cannot be numbered is not
+// registered and leaves its error in vERRO; a label that cannot be made
+// leaves ERROR_9992 in vERRO after the box is registered. In both cases the
+// cycle writes the box's one error record and replies; otherwise this
+// replies, signals ready and refreshes the grid.
+void RegistrarCaixa(TThreadLeitura& run);
+
+} // namespace registros

@@ -1,0 +1,124 @@
+#include "ControladorVeltrisca.h"
+#include "EstacaoTeste.h"
+#include "PortaFifo.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTcpServer>
+#include <QtTest>
+#include <algorithm>
+
+// A thousand boxes through a Veltrisca line while the station restarts every
+// few seconds and the controller drops its link: every box gets one reply
+// and exactly one outcome, and its label.
+class TestSoakVeltrisca : public QObject {
+    Q_OBJECT
+private slots:
+    void milCaixas();
+};
+
+void TestSoakVeltrisca::milCaixas()
+{
+    // KORVA_SOAK_BOXES runs a shorter soak.
+    const int kCaixas = qEnvironmentVariableIntValue("KORVA_SOAK_BOXES") > 0
+                            ? qEnvironmentVariableIntValue("KORVA_SOAK_BOXES")
+                            : 1000;
+    constexpr qint64 kPrimeira = 100001;
+    qputenv("KORVA_STATION_RESTART_MS", "4000");
+    EstacaoTeste estacao;
+    BancoTeste& banco = estacao.banco();
+
+    // The label printer's port keeps every label.
+    PortaFifo impressora(estacao.pastaTemporaria() + QStringLiteral("/impressora-fifo"));
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.caminho()});
+
+    // The line listens on one port across its runs; its orders are large
+    // enough for every box; the boxes were packed.
+    const quint16 porta = portaLivre();
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = 3"),
+              {int(porta)});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000"));
+    banco.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                             "INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_ALFA, ID_LINHA_PRODUCAO, "
+                             "SEQUENCIAL_PRODUTO, AMOSTRA_AUTOMATICA) SELECT ? + i, CAST(? + i AS TEXT), 3, 1, 0 FROM n"),
+              {kCaixas - 1, kPrimeira, kPrimeira});
+    const qint64 ultimoRegistro =
+        banco.sql(QStringLiteral("SELECT MAX(ID_PRODUCAO_AUTOMATICA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA")).value(0).value(0).toLongLong();
+    const int lotesAntes = banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
+
+    JanelaTeste& janela = estacao.abrirJanela();
+    janela.automatizar(3, QDate(), true);
+    QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->componentes.ssServerAutomatizacao
+                && janela.ThreadAtual()->componentes.ssServerAutomatizacao->isListening());
+
+    ControladorVeltrisca controlador;
+    controlador.definirEstacao(QStringLiteral("127.0.0.1"), porta);
+    controlador.definirTerminador("\r\n");
+    controlador.definirTempoResposta(20000);
+    controlador.definirIntervaloReconexao(100);
+    controlador.definirReenvio(true);
+    controlador.definirQuedaAposEnvio(kCaixas / 2);
+    QStringList mensagens;
+    for (int i = 0; i < kCaixas; ++i)
+        mensagens << QStringLiteral("%1%2").arg(QStringLiteral("000100101")).arg(kPrimeira + i, 10, 10, QLatin1Char('0'))
+                         + QStringLiteral("11D01%20150g");
+    controlador.adicionarMensagens(mensagens);
+
+    // Message out to reply in, per box; every reply kept.
+    QHash<int, QElapsedTimer> enviadas;
+    QList<qint64> latencias;
+    QHash<int, QStringList> respostas;
+    connect(&controlador, &ControladorVeltrisca::mensagemEnviada, this, [&](int numero, const QString&) {
+        if (!enviadas.contains(numero))
+            enviadas[numero].start();
+    });
+    connect(&controlador, &ControladorVeltrisca::respostaRecebida, this, [&](int numero, const QString& resposta) {
+        respostas[numero] << resposta;
+        latencias << enviadas.value(numero).nsecsElapsed() / 1000;
+    });
+    QSignalSpy fim(&controlador, &ControladorVeltrisca::terminado);
+    QElapsedTimer relogio;
+    relogio.start();
+    controlador.iniciar();
+    QVERIFY(fim.wait(kCaixas * 500));
+    const double segundos = relogio.elapsed() / 1000.0;
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 30000);
+
+    // One reply per box, each "200".
+    QCOMPARE(controlador.resumo().semResposta, 0);
+    QCOMPARE(int(respostas.size()), kCaixas);
+    for (auto it = respostas.cbegin(); it != respostas.cend(); ++it)
+        QVERIFY2(it.value().size() == 1 && it.value().first().startsWith(QStringLiteral("200")),
+                 qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value().join(u'|'))));
+
+    // Row by row: each pre-label one box row and one record, linked.
+    const QList<QVariantList> linhas = banco.sql(
+        QStringLiteral("SELECT pa.ID_PRE_ETIQUETA, COUNT(*), COUNT(DISTINCT pa.ID_LOTE_ENTRADA), MIN(pa.MENSAGEM_ERRO), "
+                       "MAX(pa.MENSAGEM_ERRO), (SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA le "
+                       "WHERE le.ID_LOTE_ENTRADA = MIN(pa.ID_LOTE_ENTRADA)) "
+                       "FROM KORVA_PCP.PRODUCAO_AUTOMATICA pa WHERE pa.ID_PRODUCAO_AUTOMATICA > ? "
+                       "GROUP BY pa.ID_PRE_ETIQUETA ORDER BY pa.ID_PRE_ETIQUETA"),
+        {ultimoRegistro});
+    QCOMPARE(linhas.size(), kCaixas);
+    for (int i = 0; i < kCaixas; ++i) {
+        const QVariantList& l = linhas.at(i);
+        QCOMPARE(l[0].toLongLong(), kPrimeira + i);
+        QVERIFY2(l[1].toInt() == 1 && l[2].toInt() == 1 && l[5].toInt() == 1, qPrintable(l[0].toString()));
+        QCOMPARE(l[3].toString(), QStringLiteral("Gerado Lote Entrada"));
+    }
+    QCOMPARE(banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt(),
+             lotesAntes + kCaixas);
+
+    // Every box's label reached the printer.
+    QTRY_COMPARE_WITH_TIMEOUT(int(impressora.etiquetas().size()), kCaixas, 60000);
+
+    std::sort(latencias.begin(), latencias.end());
+    qInfo("%d boxes in %.1f s: %.1f boxes/s; latency median %.1f ms, p99 %.1f ms; %d restarts", kCaixas, segundos,
+          kCaixas / segundos, latencias.at(latencias.size() / 2) / 1000.0,
+          latencias.at(latencias.size() * 99 / 100) / 1000.0, int(janela.criadas.size()) - 1);
+}
+
+QTEST_MAIN(TestSoakVeltrisca)
+#include "tst_SoakVeltrisca.moc"
