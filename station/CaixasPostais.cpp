@@ -78,12 +78,6 @@ std::optional<TTextoRecebido> TFilaTextos::Retirar()
     return m_textos.dequeue();
 }
 
-qsizetype TFilaTextos::Tamanho() const
-{
-    QMutexLocker trava(&m_quadro.m_mutex);
-    return m_textos.size();
-}
-
 QStringList TFilaTextos::Textos() const
 {
     QMutexLocker trava(&m_quadro.m_mutex);
@@ -91,12 +85,6 @@ QStringList TFilaTextos::Textos() const
     for (const TTextoRecebido& recebido : m_textos)
         textos << recebido.texto;
     return textos;
-}
-
-void TFilaTextos::Limpar()
-{
-    QMutexLocker trava(&m_quadro.m_mutex);
-    m_textos.clear();
 }
 
 void TRespostaControlador::Guardar(const QString& texto, const QString& resposta)

@@ -72,10 +72,8 @@ public:
     void Enfileirar(const QString& texto, quint64 conexao);
     // The oldest text, taken off the queue; nothing when it is empty.
     std::optional<TTextoRecebido> Retirar();
-    qsizetype Tamanho() const;
     // The texts waiting, oldest first, left in the queue.
     QStringList Textos() const;
-    void Limpar();
 
 private:
     TQuadroCaixas& m_quadro;

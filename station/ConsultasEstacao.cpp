@@ -19,21 +19,11 @@ QString literal(const QString& texto)
 // The message of an error text, without its "ERROR_nnnn: " prefix.
 QString mensagem(const QString& texto) { return texto.mid(12); }
 
-} // namespace
-
-QString SqlEmpresa()
+// The lines of the line list: active, on the automated conveyor, of a company
+// the user may work with and assigned to the user.
+QString LinhasDoUsuario()
 {
     return QStringLiteral(
-        "select 0 id_linha_producao, 1 codigo_empresa, 'TODAS' descricao, null codigo_almoxarifado_producao,\n"
-        "       null FORNECEDOR_ESTEIRA_AUTOMAT, 1 UTILIZA_ESTEIRA_AUTOMATIZADA, null ID_LAYOUT_PRE_ETQ_PRODUTO,\n"
-        "       null LAYOUT_PRE_ETQ_QUANTIDADE, null TIPO_PROCESSO, null CODIGO_FABRICA,\n"
-        "       null DESATIVAR_CONTROLE_PC_PRODUZ, null PERMITE_SELECIONAR_OP, null LOTE_ABATE_ETIQUETA_OP_DESTINO,\n"
-        "       null INFORMAR_QTDE_PECAS, null POSSUI_ETAPAS_PRODUCAO, null LOCALIZA_OP_SAID_PROD_CODBARRA,\n"
-        "       null IDENTIFICA_PRODUTO_PRODUZIR, null PERMITE_ALT_DT_IMPRES_SD_PRD, null ID_LAYOUT_ETQ_ENTRADA_DESOSSA,\n"
-        "       null ID_LAYOUT_PRE_ETQ_ERRO, 1 IMPRIME_ETIQUETA_ERRO, 7000 timeout_pesagem,\n"
-        "       null host_automatizacao, null port_automatizacao\n"
-        "  from dual\n"
-        "union\n"
         "select lp.id_linha_producao, lp.codigo_empresa, lp.descricao, lp.codigo_almoxarifado_producao,\n"
         "       lp.FORNECEDOR_ESTEIRA_AUTOMAT, lp.UTILIZA_ESTEIRA_AUTOMATIZADA, lp.ID_LAYOUT_PRE_ETQ_PRODUTO,\n"
         "       lp.ID_LAYOUT_PRE_ETQ_QUANTIDADE LAYOUT_PRE_ETQ_QUANTIDADE, lp.TIPO_PROCESSO, lp.CODIGO_FABRICA,\n"
@@ -49,8 +39,25 @@ QString SqlEmpresa()
         "  join korva_pcp.usuario_linha_producao ulp on ulp.id_linha_producao = lp.id_linha_producao\n"
         "                                           and ulp.usuario = trim(user)\n"
         " where lp.ativa = 1\n"
-        "   and lp.utiliza_esteira_automatizada = 1\n"
-        " order by 3");
+        "   and lp.utiliza_esteira_automatizada = 1\n");
+}
+
+} // namespace
+
+QString SqlEmpresa()
+{
+    return QStringLiteral(
+        "select 0 id_linha_producao, 1 codigo_empresa, 'TODAS' descricao, null codigo_almoxarifado_producao,\n"
+        "       null FORNECEDOR_ESTEIRA_AUTOMAT, 1 UTILIZA_ESTEIRA_AUTOMATIZADA, null ID_LAYOUT_PRE_ETQ_PRODUTO,\n"
+        "       null LAYOUT_PRE_ETQ_QUANTIDADE, null TIPO_PROCESSO, null CODIGO_FABRICA,\n"
+        "       null DESATIVAR_CONTROLE_PC_PRODUZ, null PERMITE_SELECIONAR_OP, null LOTE_ABATE_ETIQUETA_OP_DESTINO,\n"
+        "       null INFORMAR_QTDE_PECAS, null POSSUI_ETAPAS_PRODUCAO, null LOCALIZA_OP_SAID_PROD_CODBARRA,\n"
+        "       null IDENTIFICA_PRODUTO_PRODUZIR, null PERMITE_ALT_DT_IMPRES_SD_PRD, null ID_LAYOUT_ETQ_ENTRADA_DESOSSA,\n"
+        "       null ID_LAYOUT_PRE_ETQ_ERRO, 1 IMPRIME_ETIQUETA_ERRO, 7000 timeout_pesagem,\n"
+        "       null host_automatizacao, null port_automatizacao\n"
+        "  from dual\n"
+        "union\n")
+        + LinhasDoUsuario() + QStringLiteral(" order by 3");
 }
 
 QString SqlMainTable()
@@ -155,24 +162,7 @@ QString SqlParametrosProducao()
 QString SqlLinhaProducao()
 {
     // The columns and conditions of the window's line list, for one line.
-    return QStringLiteral(
-        "select lp.id_linha_producao, lp.codigo_empresa, lp.descricao, lp.codigo_almoxarifado_producao,\n"
-        "       lp.FORNECEDOR_ESTEIRA_AUTOMAT, lp.UTILIZA_ESTEIRA_AUTOMATIZADA, lp.ID_LAYOUT_PRE_ETQ_PRODUTO,\n"
-        "       lp.ID_LAYOUT_PRE_ETQ_QUANTIDADE LAYOUT_PRE_ETQ_QUANTIDADE, lp.TIPO_PROCESSO, lp.CODIGO_FABRICA,\n"
-        "       lp.DESATIVAR_CONTROLE_PC_PRODUZ, lp.PERMITE_SELECIONAR_OP, lp.LOTE_ABATE_ETIQUETA_OP_DESTINO,\n"
-        "       lp.INFORMAR_QTDE_PECAS, lp.POSSUI_ETAPAS_PRODUCAO, lp.LOCALIZA_OP_SAID_PROD_CODBARRA,\n"
-        "       lp.IDENTIFICA_PRODUTO_PRODUZIR, lp.PERMITE_ALT_DT_IMPRES_SD_PRD, lp.ID_LAYOUT_ETQ_ENTRADA_DESOSSA,\n"
-        "       lp.ID_LAYOUT_PRE_ETQ_ERRO, lp.IMPRIME_ETIQUETA_ERRO, lp.timeout_pesagem,\n"
-        "       lp.host_automatizacao, lp.port_automatizacao\n"
-        "  from korva_pcp.linha_producao lp\n"
-        "  join korva_fis.empresa e on e.codigo_empresa = lp.codigo_empresa\n"
-        "  join korva.empresas_permitidas ep on ep.codigo_empresa = e.codigo_empresa\n"
-        "                                   and ep.usuario = trim(user)\n"
-        "  join korva_pcp.usuario_linha_producao ulp on ulp.id_linha_producao = lp.id_linha_producao\n"
-        "                                           and ulp.usuario = trim(user)\n"
-        " where lp.id_linha_producao = :id_linha_producao\n"
-        "   and lp.ativa = 1\n"
-        "   and lp.utiliza_esteira_automatizada = 1");
+    return LinhasDoUsuario() + QStringLiteral("   and lp.id_linha_producao = :id_linha_producao");
 }
 
 QString SqlValidaTodasLinhasQuelmark()

@@ -40,11 +40,9 @@ namespace {
 class TLeitorTextos : public QObject {
 public:
     TLeitorTextos(QTcpSocket* socket, TFilaTextos& fila, quint64 conexao, int silencioMs)
-        : QObject(socket), m_socket(socket), m_fila(fila), m_conexao(conexao)
+        : QObject(socket), m_socket(socket), m_fila(fila), m_conexao(conexao), m_silencioMs(silencioMs)
     {
         m_silencio.setSingleShot(true);
-        m_silencio.setInterval(silencioMs);
-        m_silencioMs = silencioMs;
         connect(&m_silencio, &QTimer::timeout, this, [this] { Entregar(m_montador.Concluir()); });
         connect(socket, &QTcpSocket::readyRead, this, [this] { Ler(); });
         // A text cut short by the end of its connection is still a text.
@@ -74,9 +72,9 @@ private:
     QTcpSocket* m_socket;
     TFilaTextos& m_fila;
     const quint64 m_conexao;
+    const int m_silencioMs;
     TMontadorTextos m_montador;
     QTimer m_silencio;
-    int m_silencioMs = 0;
 };
 
 } // namespace
