@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -77,6 +78,29 @@ private:
     TSaidaAvisos m_saidaAnterior;
     QPointer<JanelaTeste> m_janela;
     QTimer m_operador;   // answers the label messages
+};
+
+// The reply to a registered box, as a "Veltrisca" controller reads it.
+inline const QByteArray kTransacaoOk("200: Transa\xe7\xe3o OK");
+
+// A "Veltrisca" line's controller: connected to the run's server, it keeps
+// every answer it got.
+struct Controlador {
+    QTcpSocket socket;
+    QByteArray respostas;
+
+    bool conectar(quint16 porta)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, porta);
+        return socket.waitForConnected(5000);
+    }
+    // The answers so far, after a short wait for more.
+    QByteArray lerRespostas()
+    {
+        socket.waitForReadyRead(50);
+        respostas += socket.readAll();
+        return respostas;
+    }
 };
 
 // A port the system just gave back: free, and nobody listens there.

@@ -8,28 +8,6 @@
 #include <QtTest>
 
 namespace {
-const QByteArray kTransacaoOk("200: Transa\xe7\xe3o OK");
-
-// The line's controller: connected to the run's server, it keeps every
-// answer it got.
-struct Controlador {
-    QTcpSocket socket;
-    QByteArray respostas;
-
-    bool conectar(quint16 porta)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, porta);
-        return socket.waitForConnected(5000);
-    }
-    // The answers so far, after a short wait for more.
-    QByteArray lerRespostas()
-    {
-        socket.waitForReadyRead(50);
-        respostas += socket.readAll();
-        return respostas;
-    }
-};
-
 // A run whose checks refuse the box of pre-label 3002, as the box validation
 // would refuse a box that was never packed.
 class ValidacaoRecusa3002 : public TThreadLeitura {

@@ -8,28 +8,6 @@
 #include <QtTest>
 #include <atomic>
 
-namespace {
-const QByteArray kTransacaoOk("200: Transa\xe7\xe3o OK");
-
-struct Controlador {
-    QTcpSocket socket;
-    QByteArray respostas;
-
-    bool conectar(quint16 porta)
-    {
-        socket.connectToHost(QHostAddress::LocalHost, porta);
-        return socket.waitForConnected(5000);
-    }
-    QByteArray lerRespostas()
-    {
-        socket.waitForReadyRead(50);
-        respostas += socket.readAll();
-        return respostas;
-    }
-};
-
-} // namespace
-
 // Registration of clean boxes on a Veltrisca line, end to end: the box row,
 // its station record, its label at the printer port and one reply per box.
 class TestRegistroProducao : public QObject {
