@@ -116,7 +116,9 @@ void TGeraEtiquetaTesteira::Execute()
             }
             if (etiqueta.imprimeTesteira)
                 etiquetaImpressa = ImprimirEtiqueta();
-            if (etiquetaImpressa)
+            // The printer gets its time between the copies of one request;
+            // after the last copy the next request may print at once.
+            if (etiquetaImpressa && copia < etiqueta.qtdEtiquetas)
                 QThread::msleep(800);
         }
     } catch (const ParadaExecucao&) {

@@ -1,6 +1,6 @@
 // The label generator on a demo database: copies and numbering, the print
-// lock, operator messages, template and field layouts, and the pause after
-// a printed copy.
+// lock, operator messages, template and field layouts, and the pause between
+// printed copies.
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -37,7 +37,8 @@ private slots:
     void etiquetaCaixaEZplValido();
     void falhasUmaMensagemSemTrabalho_data();
     void falhasUmaMensagemSemTrabalho();
-    void pausaSoDepoisDeCopiaImpressa();
+    void pausaEntreCopiasImpressas_data();
+    void pausaEntreCopiasImpressas();
     void modeloPorLinha_data();
     void modeloPorLinha();
     void portasSemIntercalarESpoolSemEspera();
@@ -180,20 +181,33 @@ void TestGeraEtiqueta::falhasUmaMensagemSemTrabalho()
     BloqueioImpressao.trava().unlock();
 }
 
-void TestGeraEtiqueta::pausaSoDepoisDeCopiaImpressa()
+void TestGeraEtiqueta::pausaEntreCopiasImpressas_data()
 {
+    QTest::addColumn<bool>("portaValida");
+    QTest::addColumn<int>("copias");
+    QTest::addColumn<int>("pausas");
+    // Pauses come only after a printed copy that has a next copy.
+    QTest::newRow("uma copia impressa") << true << 1 << 0;
+    QTest::newRow("tres copias impressas") << true << 3 << 2;
+    QTest::newRow("tres copias falhas") << false << 3 << 0;
+}
+
+void TestGeraEtiqueta::pausaEntreCopiasImpressas()
+{
+    QFETCH(bool, portaValida);
+    QFETCH(int, copias);
+    QFETCH(int, pausas);
     PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
     QElapsedTimer relogio;
     relogio.start();
-    m_bancada->imprimir(m_bancada->pedidoCaixa(porta.caminho(), 1, QStringLiteral("9")));
-    QVERIFY(relogio.elapsed() >= 800);
-
-    // Three failed copies: three messages and no pause after any of them.
-    m_bancada->operador.limpar();
-    relogio.restart();
-    m_bancada->imprimir(m_bancada->pedidoCaixa(QStringLiteral("/sem/pasta/lp0"), 3, QStringLiteral("ISENTO")));
-    QCOMPARE(m_bancada->operador.mensagens().size(), 3);
-    QVERIFY2(relogio.elapsed() < 3 * 800, qPrintable(QString::number(relogio.elapsed())));
+    m_bancada->imprimir(m_bancada->pedidoCaixa(portaValida ? porta.caminho() : QStringLiteral("/sem/pasta/lp0"), copias,
+                                               QStringLiteral("ISENTO")));
+    const qint64 decorrido = relogio.elapsed();
+    QCOMPARE(m_bancada->operador.mensagens().size(), portaValida ? 0 : copias);
+    if (portaValida)
+        QTRY_COMPARE(porta.etiquetas().size(), copias);
+    // Printing a copy takes a few milliseconds: well under one pause.
+    QVERIFY2(decorrido >= 800 * pausas && decorrido < 800 * (pausas + 1), qPrintable(QString::number(decorrido)));
 }
 
 void TestGeraEtiqueta::modeloPorLinha_data()
