@@ -44,11 +44,12 @@ void TestLinhaSerial::codigosLidosEmSequencia()
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET TIMEOUT_PESAGEM = ? WHERE ID_LINHA_PRODUCAO = 4"),
               {kTimeoutPesagemMs});
 
-    // The scale streams its frames all the time, as a real one does: a box
-    // of 20.150 kg, within the paleta's limits.
+    // The scale streams its frames, as a real one does, while a box that is
+    // to be registered stands on it: 20.150 kg, within the paleta's limits.
+    // It is silent before that, since before the cycles began.
     QTimer quadros;
     QObject::connect(&quadros, &QTimer::timeout, [&] { balanca.write("\x02S 020.150 kg\x03"); });
-    quadros.start(20);
+    quadros.setInterval(20);
 
     JanelaTeste& janela = m_estacao->abrirJanela();
     janela.cbMonitorar->click(); // the run log keeps the messages
@@ -56,20 +57,29 @@ void TestLinhaSerial::codigosLidosEmSequencia()
 
     const QString erro0019 = QStringLiteral("ERROR_0019: Layout de etiqueta com diferença no tamanho de caracteres "
                                             "permitidos.: 000100101000000400111D01");
+    const QString erro0002 = QStringLiteral("ERROR_0002: Não leitura de peso na balança");
     struct Caso {
         const char* nome;
         QString codigo;
-        QString erro;   // empty: the box is weighed
+        QString erro;   // empty: the box is weighed and registered
+        bool pesa;      // the code is accepted and the box weighed
     };
     const QList<Caso> casos{
-        {"24 characters", QStringLiteral("000100101000000400111D01"), erro0019},
+        {"24 characters", QStringLiteral("000100101000000400111D01"), erro0019, false},
         {"box id all zeros", QStringLiteral("0001001010000000000R1001%"),
-         QStringLiteral("ERROR_0001: Não leitura de pré-etiqueta na balança")},
+         QStringLiteral("ERROR_0001: Não leitura de pré-etiqueta na balança"), false},
         {"unknown pre-label", QStringLiteral("0001001010000009999R1001%"),
-         QStringLiteral("ERROR_0004: Código não gerado no encaixotamento (Caixa não existe)")},
-        {"pre-label 4001", QStringLiteral("0001001010000004001R1001%"), QString()},
+         QStringLiteral("ERROR_0004: Código não gerado no encaixotamento (Caixa não existe)"), false},
+        // The scale is silent for the whole weighing: an error record, and
+        // the pre-label stays free for the box's next pass.
+        {"no weight", QStringLiteral("0001001010000004001R1001%"), erro0002, true},
+        {"pre-label 4001", QStringLiteral("0001001010000004001R1001%"), QString(), true},
+    };
+    const auto contarLotes = [&] {
+        return banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
     };
     const int registrosAntes = m_estacao->contarRegistros();
+    const int lotesAntes = contarLotes();
     int caixas = 0;
     for (const Caso& caso : casos) {
         // A new cycle discards what the reader sent before it: feed the
@@ -79,26 +89,39 @@ void TestLinhaSerial::codigosLidosEmSequencia()
         const int doCasoAntes = m_estacao->contarRegistros(doCaso);
         QElapsedTimer relogio;
         relogio.start();
+        if (caso.pesa && caso.erro.isEmpty())
+            quadros.start();
+        else
+            quadros.stop();
         leitor.enviarCodigo(caso.codigo);
         ++caixas;
-        if (!caso.erro.isEmpty())
-            QTRY_VERIFY2_WITH_TIMEOUT(janela.caixasProcessadas() == caixas, caso.nome, 2 * kTimeoutPesagemMs);
-        if (caso.erro.isEmpty()) {
+        if (caso.pesa) {
             // While the box is weighed the operator sees so.
             QTRY_COMPARE_WITH_TIMEOUT(janela.edtprogresso->text(), QStringLiteral("Lendo Peso..."), kTimeoutPesagemMs / 2);
             QVERIFY(janela.caixasProcessadas() == caixas - 1);
             QTRY_VERIFY2_WITH_TIMEOUT(janela.caixasProcessadas() == caixas, caso.nome, 2 * kTimeoutPesagemMs);
             QVERIFY2(relogio.elapsed() >= kTimeoutPesagemMs, caso.nome);
-            continue;
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(janela.caixasProcessadas() == caixas, caso.nome, 2 * kTimeoutPesagemMs);
+            // Recorded at once: no weighing.
+            QVERIFY2(relogio.elapsed() < kTimeoutPesagemMs, caso.nome);
         }
-        // Recorded at once: no weighing.
-        QVERIFY2(relogio.elapsed() < kTimeoutPesagemMs, caso.nome);
-        QTRY_COMPARE(m_estacao->contarRegistros(doCaso), doCasoAntes + 1);
+        if (!caso.erro.isEmpty())
+            QTRY_COMPARE(m_estacao->contarRegistros(doCaso), doCasoAntes + 1);
     }
-    // The weighed box is registered: its record is the box's, not an error.
+    // One record per code; only the weighed box is registered: its record
+    // is the box's, not an error.
     QCOMPARE(m_estacao->contarRegistros(), registrosAntes + casos.size());
+    QCOMPARE(contarLotes(), lotesAntes + 1);
     QCOMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO = 'Gerado Lote Entrada' AND ID_PRE_ETIQUETA = 4001 "
                                                        "AND ID_LOTE_ENTRADA IS NOT NULL")),
+             1);
+    // The unweighed pass: the code as read and the pre-label's line, no box
+    // row; the message was never cut, so the record has no box number.
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("MENSAGEM_ERRO = '%1' AND STRING_PLC = '%2' "
+                                                       "AND ID_LINHA_PRODUCAO = 4 AND ID_PRE_ETIQUETA IS NULL "
+                                                       "AND ID_LOTE_ENTRADA IS NULL")
+                                            .arg(erro0002, casos.at(3).codigo)),
              1);
 
     // Waiting for the next code, the run notices the stop at once.
