@@ -1,21 +1,27 @@
 #include "EstacaoTeste.h"
 #include "ErrosLeitura.h"
 #include "ExecucaoObservada.h"
+#include "ServidorCups.h"
+#include "SimuladorImpressora.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 #include <atomic>
 
 // Registration of clean boxes on a Veltrisca line, end to end: the box row,
-// its station record, its label at the printer port and one reply per box.
+// its station record, its label at the printer port or at the network label
+// printer through the spooler, and one reply per box.
 class TestRegistroProducao : public QObject {
     Q_OBJECT
 private slots:
     void init() { m_estacao = std::make_unique<EstacaoTeste>(); }
     void cleanup() { m_estacao.reset(); }
     void caixaRegistradaComEtiqueta();
+    void etiquetasNaImpressoraDeRede();
     void etiquetaNaoMontadaUmRegistroUmaResposta();
     void caixaSemNumeroNaoRegistrada();
 
@@ -114,6 +120,57 @@ void TestRegistroProducao::caixaRegistradaComEtiqueta()
     const quint64 segunda = execucao->instrucoesRegistro;
     qInfo("statements to register a box on the reading thread: first %llu, next %llu", primeira, segunda);
     QVERIFY2(segunda < primeira, qPrintable(QStringLiteral("%1, %2").arg(primeira).arg(segunda)));
+
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
+}
+
+void TestRegistroProducao::etiquetasNaImpressoraDeRede()
+{
+    // The terminal's printer is the spooler's "Generic" printer: a raw queue
+    // whose device is the network label printer. The scheduler's folder lies
+    // outside the station's private temporary folder: its backends run as
+    // another user.
+    m_estacao.reset();
+    QTemporaryDir trabalhos;
+    SimuladorImpressora impressora(trabalhos.path());
+    QVERIFY(impressora.escutar(0));
+    ServidorCups cups;
+    QString erro;
+    QVERIFY2(cups.iniciar({{QStringLiteral("Generic-Zebra"), impressora.porta()}}, &erro), qPrintable(erro));
+    m_estacao = std::make_unique<EstacaoTeste>();
+    m_estacao->banco().sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = 'GENERIC'"));
+
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = iniciarLinha(janela);
+    QVERIFY(porta != 0);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+    const qlonglong ultimoLote = valor(QStringLiteral("SELECT MAX(ID_LOTE_ENTRADA) FROM KORVA_PCP.LOTE_ENTRADA")).toLongLong();
+    for (const QByteArray& caixa : {QByteArray("000100101000000300111D01%20150g"), QByteArray("000100202000000300241D04%18420g")}) {
+        controlador.respostas.clear();
+        controlador.socket.write(caixa);
+        QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+    }
+
+    // One job per box, each a whole label whose barcode is its box's number.
+    QTRY_COMPARE_WITH_TIMEOUT(impressora.totalTrabalhos(), 2, 30000);
+    static const QRegularExpression codigoBarras(QStringLiteral("\\^BC[^\\^]*\\^FD([^\\^]*)\\^FS"));
+    QStringList impressos;
+    for (int n = 1; n <= 2; ++n) {
+        const QByteArray trabalho = impressora.trabalho(n);
+        QVERIFY2(trabalho.startsWith("^XA") && trabalho.trimmed().endsWith("^XZ"), trabalho.constData());
+        impressos << codigoBarras.match(QString::fromUtf8(trabalho)).captured(1);
+    }
+    QStringList numeros;
+    for (const QVariantList& linha : m_estacao->banco().sql(
+             QStringLiteral("SELECT NUMERO_CAIXA FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA > ?"), {ultimoLote}))
+        numeros << linha.at(0).toString();
+    impressos.sort();
+    numeros.sort();
+    QCOMPARE(impressos, numeros);
+    QVERIFY2(m_estacao->mensagensEtiqueta.isEmpty(), qPrintable(m_estacao->mensagensEtiqueta.join(u'\n')));
 
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
