@@ -16,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -123,6 +125,10 @@ private:
         // Nobody answers a message box in an unattended run: dismiss it first;
         // the window closes once the station is back in its own loop.
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) {
+            // Say what the operator would have read.
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                out() << "message dismissed: " << box->windowTitle() << " "
+                      << QString(box->text()).replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" ")) << Qt::endl;
             modal->close();
             QTimer::singleShot(100, this, [this, why] { stop(why); });
             return;

@@ -153,7 +153,7 @@ void TThreadLeitura::VerificarClienteQuelmark(const platform::Query& linha)
         const platform::Field porta = linha.fieldByName(QStringLiteral("port_automatizacao"));
         const qint32 numero = porta.asInteger();
         if (host.trimmed().isEmpty() || numero <= 0 || numero > 65535)
-            avisarFalhaAbertura(QStringLiteral("Endereço ou porta do controlador inválidos (%1:%2).")
+            avisarFalhaAbertura(QCoreApplication::translate("TThreadLeitura", "Endereço ou porta do controlador inválidos (%1:%2).")
                                     .arg(host, porta.isNull() ? QStringLiteral("Null") : porta.asString()));
         else
             ConectarSocket(socket, host, quint16(numero));
@@ -172,7 +172,7 @@ void TThreadLeitura::VerificarServidorVeltrisca()
     const platform::Field porta = consultas.Q_LinhaProducao->fieldByName(QStringLiteral("port_automatizacao"));
     const qint32 numero = porta.asInteger();
     if (numero < 0 || numero > 65535)
-        avisarFalhaAbertura(QStringLiteral("Porta do controlador inválida (%1).").arg(porta.asString()));
+        avisarFalhaAbertura(QCoreApplication::translate("TThreadLeitura", "Porta do controlador inválida (%1).").arg(porta.asString()));
     else if (!servidor->listen(QHostAddress::Any, quint16(numero)))
         avisarFalhaAbertura(servidor->errorString());
 }

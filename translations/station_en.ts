@@ -539,6 +539,14 @@
         <source>Lendo Peso...</source>
         <translation>Reading the weight...</translation>
     </message>
+    <message>
+        <source>Endereço ou porta do controlador inválidos (%1:%2).</source>
+        <translation>Invalid controller address or port (%1:%2).</translation>
+    </message>
+    <message>
+        <source>Porta do controlador inválida (%1).</source>
+        <translation>Invalid controller port (%1).</translation>
+    </message>
 </context>
 <context>
     <name>TabelaErros</name>

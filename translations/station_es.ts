@@ -539,6 +539,14 @@
         <source>Lendo Peso...</source>
         <translation>Leyendo peso...</translation>
     </message>
+    <message>
+        <source>Endereço ou porta do controlador inválidos (%1:%2).</source>
+        <translation>Dirección o puerto del controlador no válidos (%1:%2).</translation>
+    </message>
+    <message>
+        <source>Porta do controlador inválida (%1).</source>
+        <translation>Puerto del controlador no válido (%1).</translation>
+    </message>
 </context>
 <context>
     <name>TabelaErros</name>

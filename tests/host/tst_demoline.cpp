@@ -1,4 +1,6 @@
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +14,7 @@ class TestDemoLine : public QObject {
 private slots:
     void headlessRunSummarisesEveryBox();
     void takenPrinterPortIsNamed();
+    void takenStationPortGivesTheWarning();
 
 private:
     struct Run {
@@ -100,6 +103,36 @@ void TestDemoLine::takenPrinterPortIsNamed()
     QVERIFY2(r.exitCode > 0, qPrintable(r.out + r.err));
     QVERIFY2(r.err.contains(QStringLiteral("127.0.0.1:") + port), qPrintable(r.err));
     QVERIFY2(!r.out.contains(QLatin1String("window opened")), qPrintable(r.out));
+}
+
+// Another program holds the port the station listens on for the line: the
+// station warns as it does for any port it cannot open, and the run ends
+// without a record nobody asked for.
+void TestDemoLine::takenStationPortGivesTheWarning()
+{
+    const QString database = m_dir.path() + QStringLiteral("/station-port");
+    QCOMPARE(run({QStringLiteral("--create-demo"), database}, 60000).exitCode, 0);
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo"));
+        db.setDatabaseName(database + QStringLiteral("/KORVA_PCP.sqlite"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("UPDATE LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = %1 WHERE ID_LINHA_PRODUCAO = 3")
+                           .arg(taken.serverPort())));
+        QCOMPARE(q.numRowsAffected(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo"));
+
+    const Run r = run({QStringLiteral("--database"), database, QStringLiteral("--demo"), QStringLiteral("veltrisca"),
+                       QStringLiteral("--modeless"), QStringLiteral("--summary"), QStringLiteral("--demo-boxes"),
+                       QStringLiteral("3"), QStringLiteral("--stop-after-seconds"), QStringLiteral("8")},
+                      60000);
+    QVERIFY2(r.out.contains(QStringLiteral("message dismissed: .:: Advertência ::. Não foi possível abrir a porta de comunicação")),
+             qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QLatin1String("records written: 0")), qPrintable(r.out));
+    QVERIFY2(r.milliseconds < 45000, qPrintable(QString::number(r.milliseconds)));
 }
 
 QTEST_GUILESS_MAIN(TestDemoLine)
