@@ -27,6 +27,14 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     const QCommandLineOption secondsOption(QStringLiteral("stop-after-seconds"), QStringLiteral("Stop after S seconds."), QStringLiteral("S"));
     const QCommandLineOption stationOption(QStringLiteral("station"), QStringLiteral("Terminal name the station runs as (default ESTACAO-DEMO, or ClientName when set)."), QStringLiteral("NAME"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the station window (PNG) a second after it shows."), QStringLiteral("FILE"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Run a simulated line of that vendor: veltrisca, quelmark or mirel."), QStringLiteral("VENDOR"));
+    const QCommandLineOption demoBoxesOption(QStringLiteral("demo-boxes"), QStringLiteral("Boxes the simulated line sends (default 1800)."), QStringLiteral("N"));
+    const QCommandLineOption demoIntervalOption(QStringLiteral("demo-interval-ms"), QStringLiteral("Pause between the simulated line's boxes (default 2000)."), QStringLiteral("MS"));
+    const QCommandLineOption demoPrinterOption(QStringLiteral("demo-printer-port"), QStringLiteral("TCP port of the label printer simulator (default: any free one)."), QStringLiteral("N"));
+    const QCommandLineOption summaryOption(QStringLiteral("summary"), QStringLiteral("Print a summary of the run at the end; exit 1 unless every box message got its one record."));
+    const QCommandLineOption screenshotAfterOption(QStringLiteral("screenshot-after-seconds"), QStringLiteral("Take the --screenshot picture S seconds after the window shows (default 1)."), QStringLiteral("S"));
+    parser.addOptions({screenshotAfterOption});
+    parser.addOptions({demoOption, demoBoxesOption, demoIntervalOption, demoPrinterOption, summaryOption});
     parser.addOptions({stationOption, screenshotOption, databaseOption, createOption, userOption, modelessOption, languageOption, companyOption,
                        lineOption, dateOption, startOption, boxesOption, secondsOption});
     if (!parser.parse(arguments)) {
@@ -87,6 +95,23 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
             return false;
         }
         stopAfterSeconds = value;
+    }
+    if (parser.isSet(screenshotAfterOption)) {
+        bool ok = false;
+        screenshotAfterSeconds = parser.value(screenshotAfterOption).toDouble(&ok);
+        if (!ok || screenshotAfterSeconds < 0) {
+            error = QStringLiteral("--screenshot-after-seconds expects a number of seconds");
+            return false;
+        }
+    }
+    summary = parser.isSet(summaryOption);
+    demo = parser.value(demoOption).toLower();
+    if ((parser.isSet(demoBoxesOption) && (!integer(demoBoxesOption, demoBoxes) || demoBoxes < 1))
+        || (parser.isSet(demoIntervalOption) && (!integer(demoIntervalOption, demoIntervalMs) || demoIntervalMs < 0))
+        || (parser.isSet(demoPrinterOption) && (!integer(demoPrinterOption, demoPrinterPort) || demoPrinterPort < 0 || demoPrinterPort > 65535))) {
+        if (error.isEmpty())
+            error = QStringLiteral("--demo-boxes, --demo-interval-ms and --demo-printer-port expect a count, a pause and a port");
+        return false;
     }
     return true;
 }

@@ -19,6 +19,13 @@ struct HostOptions {
     std::optional<double> stopAfterSeconds;
     QString station = QStringLiteral("ESTACAO-DEMO"); // terminal name, given to the module as "ClientName"
     QString screenshot;        // --screenshot FILE: the station window as shown, once it settles
+    double screenshotAfterSeconds = 1;
+    // A simulated line around the station (--demo VENDOR) and the run's summary.
+    QString demo;
+    int demoBoxes = 1800;
+    int demoIntervalMs = 2000;
+    int demoPrinterPort = 0;
+    bool summary = false;
 
     // Parses the arguments; false with `error` set when they are wrong.
     bool parse(const QStringList& arguments, QString& error);

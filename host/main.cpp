@@ -2,17 +2,23 @@
 // its session parameters for the module, loads the module and calls its three
 // entry points in the documented order.
 #include "DatabaseError.h"
+#include "DemoLine.h"
 #include "EnterpriseStandIn.h"
 #include "HostOptions.h"
 #include "HostSessionSetup.h"
 #include "Query.h"
+#include "RunSummary.h"
 #include "StandIn.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -70,6 +76,8 @@ public:
 
     int boxes() const { return m_boxes; }
     bool sawWindow() const { return m_sawWindow; }
+    // From the window's showing to the stop (or to now).
+    double seconds() const { return m_seconds >= 0 ? m_seconds : m_shown.isValid() ? m_shown.elapsed() / 1000.0 : 0; }
 
 private:
     void poll()
@@ -79,14 +87,18 @@ private:
             return;
         if (!m_sawWindow) {
             m_sawWindow = true;
+            m_shown.start();
             out() << "window opened" << Qt::endl;
+            out() << "window title: " << window->windowTitle() << Qt::endl;
+            if (auto* button = window->findChild<QAbstractButton*>(QStringLiteral("btnInicio")))
+                out() << "start button: " << button->text() << Qt::endl;
             if (m_options.line || m_options.date.isValid() || m_options.start) {
                 const bool ok = QMetaObject::invokeMethod(window, "automatizar", Q_ARG(int, m_options.line.value_or(-1)),
                                                           Q_ARG(QDate, m_options.date), Q_ARG(bool, m_options.start));
                 out() << (ok ? "line/date/start applied" : "the station window takes no line/date/start") << Qt::endl;
             }
             if (!m_options.screenshot.isEmpty())
-                QTimer::singleShot(1000, this, [this] {
+                QTimer::singleShot(int(m_options.screenshotAfterSeconds * 1000), this, [this] {
                     if (QWidget* shown = stationWindow())
                         out() << (shown->grab().save(m_options.screenshot) ? "screenshot saved: " : "screenshot failed: ")
                               << m_options.screenshot << Qt::endl;
@@ -104,6 +116,8 @@ private:
         QWidget* window = stationWindow();
         if (!window)
             return;
+        if (m_shown.isValid() && !m_stopping)
+            m_seconds = m_shown.elapsed() / 1000.0;
         if (!m_stopping) {
             m_stopping = true;
             out() << "stopping after " << why << Qt::endl;
@@ -111,6 +125,10 @@ private:
         // Nobody answers a message box in an unattended run: dismiss it first;
         // the window closes once the station is back in its own loop.
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) {
+            // Say what the operator would have read.
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                out() << "message dismissed: " << box->windowTitle() << " "
+                      << QString(box->text()).replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" ")) << Qt::endl;
             modal->close();
             QTimer::singleShot(100, this, [this, why] { stop(why); });
             return;
@@ -122,6 +140,8 @@ private:
     const HostOptions& m_options;
     QTimer m_poll;
     int m_boxes = 0;
+    QElapsedTimer m_shown;
+    double m_seconds = -1;
     bool m_sawWindow = false;
     bool m_stopping = false;
 };
@@ -138,6 +158,15 @@ int main(int argc, char* argv[])
     QString error;
     if (!options.parse(QApplication::arguments(), error))
         return fail(error.contains(QLatin1String("Usage")) ? 0 : 64, error);
+
+    // A demo line runs the station as its own terminal, on the vendor's line.
+    const QString sourceTerminal = options.station;
+    if (!options.demo.isEmpty()) {
+        if (!DemoLine::knownVendor(options.demo))
+            return fail(64, QStringLiteral("--demo expects veltrisca, quelmark or mirel"));
+        options.station = DemoLine::kTerminal;
+        options.start = true;
+    }
 
     // The terminal presents itself as a remote desktop client would, so the
     // station parameters of the demo database apply on any machine.
@@ -172,6 +201,26 @@ int main(int argc, char* argv[])
         host::leaveSessionParameters(kHostDatabase,
                                      host::sessionParameters(directory, options.user, options.language, options.company));
         const int recordsBefore = countRecords();
+        const qint64 lastRecord = RunSummary::lastRecord(kHostDatabase);
+
+        std::unique_ptr<DemoLine> demo;
+        if (!options.demo.isEmpty()) {
+            DemoLine::Settings settings;
+            settings.vendor = options.demo;
+            settings.boxes = options.demoBoxes;
+            settings.intervalMs = options.demoIntervalMs;
+            settings.printerPort = options.demoPrinterPort;
+            settings.folder = directory + QStringLiteral("/demo-line");
+            demo = std::make_unique<DemoLine>(settings);
+            options.line = demo->lineId();
+            QString problem;
+            if (!demo->start(kHostDatabase, sourceTerminal, problem))
+                return fail(6, problem);
+            for (const auto& [program, pid] : demo->processes())
+                out() << "started " << program << " (process " << pid << ")" << Qt::endl;
+            out() << "demo line: " << options.demo << ", " << options.demoBoxes << " boxes, labels in " << demo->jobFolder()
+                  << Qt::endl;
+        }
 
         QLibrary module(QApplication::applicationDirPath() + QStringLiteral("/libProducaoAutomatica.so"));
         if (!module.load())
@@ -200,9 +249,29 @@ int main(int argc, char* argv[])
         out() << "window closed" << Qt::endl;
         out() << "boxes processed: " << script.boxes() << Qt::endl;
         out() << "records written: " << countRecords() - recordsBefore << Qt::endl;
+        if (demo)
+            demo->stopLine();
 
         libExit();
         out() << "LibExit done" << Qt::endl;
+
+        if (options.summary || demo) {
+            RunSummary summary;
+            summary.boxesTaken = script.boxes();
+            summary.readRecords(kHostDatabase, lastRecord);
+            summary.seconds = script.seconds();
+            if (demo) {
+                demo->stopPrinter();
+                summary.messagesSent = demo->boxesSent();
+                summary.labels = demo->labelsPrinted();
+                if (demo->repliesReceived() >= 0)
+                    summary.replies = demo->repliesReceived();
+            }
+            for (const QString& line : summary.lines())
+                out() << line << Qt::endl;
+            if (options.summary && !summary.complete())
+                return 1;
+        }
         // The library stays loaded until the process ends: its windows' classes
         // may still be referenced by queued events.
         return 0;

@@ -3,6 +3,8 @@
 // when a field holds unicode text).
 #include "U_GeraEtiquetaProducao.h"
 
+#include <QCoreApplication>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -109,7 +111,7 @@ bool TGeraEtiquetaTesteira::ComporLayoutCampos(const platform::Query& layout)
     try {
         arquivo = criarArquivoEtiqueta(etiqueta.numeroCaixa);
         if (layout.fieldByName(QStringLiteral("ATIVO")).asInteger() == 0 && !layout.fieldByName(QStringLiteral("ATIVO")).isNull()) {
-            Avisar(QStringLiteral("O Layout Informado(") + id + QStringLiteral(") encontra-se inativo! Por favor, verifique!"), 20);
+            Avisar(QCoreApplication::translate("Etiqueta", "O Layout Informado(") + id + QCoreApplication::translate("Etiqueta", ") encontra-se inativo! Por favor, verifique!"), 20);
             falhar(QStringLiteral("Operation aborted"));
         }
 

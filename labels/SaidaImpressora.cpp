@@ -1,5 +1,7 @@
 #include "SaidaImpressora.h"
 
+#include <QCoreApplication>
+
 #include <QFile>
 #include <QFontMetrics>
 #include <QMutexLocker>
@@ -173,13 +175,13 @@ int ImprimirArquivoPorta(const QString& arquivo, const QString& porta, const Avi
     QString texto;
     QFile entrada(arquivo);
     if (!entrada.open(QIODevice::ReadOnly)) {
-        avisar(QStringLiteral("Problemas ao ler o arquivo de impressão \"") + arquivo + QStringLiteral("\"!"));
+        avisar(QCoreApplication::translate("Etiqueta", "Problemas ao ler o arquivo de impressão \"") + arquivo + QStringLiteral("\"!"));
     } else {
         // The lines are joined without any separator.
         while (!entrada.atEnd()) {
             QByteArray linha = entrada.readLine();
             if (linha.isEmpty() && entrada.error() != QFileDevice::NoError) {
-                avisar(QStringLiteral("Problemas ao ler o arquivo de impressão \"") + arquivo + QStringLiteral("\"!"));
+                avisar(QCoreApplication::translate("Etiqueta", "Problemas ao ler o arquivo de impressão \"") + arquivo + QStringLiteral("\"!"));
                 break;
             }
             while (linha.endsWith('\n') || linha.endsWith('\r'))
@@ -197,7 +199,7 @@ int ImprimirArquivoPorta(const QString& arquivo, const QString& porta, const Avi
     }
     if (porta == u"TSPRN" || porta == u"PRN") {
         if (!ImprimirTextoImpressoraSelecionada(texto))
-            avisar(QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !"));
+            avisar(QCoreApplication::translate("Etiqueta", "Problemas ao abrir a porta ") + porta + QCoreApplication::translate("Etiqueta", " da impressora !"));
         return falhou ? 1 : 0;
     }
     switch (escreverPorta(porta, TextoParaAnsi(texto + QStringLiteral("\r\n")))) {
@@ -207,13 +209,13 @@ int ImprimirArquivoPorta(const QString& arquivo, const QString& porta, const Avi
         avisar(mensagemConexao(porta));
         break;
     case FalhaPorta::Abrir:
-        avisar(QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !"));
+        avisar(QCoreApplication::translate("Etiqueta", "Problemas ao abrir a porta ") + porta + QCoreApplication::translate("Etiqueta", " da impressora !"));
         break;
     case FalhaPorta::Escrever:
-        avisar(QStringLiteral("Problemas ao enviar dados para a impressora !"));
+        avisar(QCoreApplication::translate("Etiqueta", "Problemas ao enviar dados para a impressora !"));
         break;
     case FalhaPorta::Fechar:
-        avisar(QStringLiteral("Problemas ao fechar a conexão com a impressora !"));
+        avisar(QCoreApplication::translate("Etiqueta", "Problemas ao fechar a conexão com a impressora !"));
         break;
     }
     return falhou ? 1 : 0;
@@ -229,19 +231,19 @@ int ImprimirArquivoSpool(const QString& arquivo, const AvisoImpressao& aviso)
     case Etapa::Nenhuma:
         return 0;
     case Etapa::AbrirImpressora:
-        aviso(QStringLiteral("Impressora Padrão não localizada !\rCaso não exista impressora Padrão Instale uma ou use "
+        aviso(QCoreApplication::translate("Etiqueta", "Impressora Padrão não localizada !\rCaso não exista impressora Padrão Instale uma ou use "
                              "impressão diretamente para porta da Impressora selecionando por exemplo a porta "
                              "\"LPT1\"!"),
               9);
         break;
     case Etapa::AdicionarTrabalho:
-        aviso(QStringLiteral("Problemas ao adicionar a impressão na fila de Impressão") + codigo, 9);
+        aviso(QCoreApplication::translate("Etiqueta", "Problemas ao adicionar a impressão na fila de Impressão") + codigo, 9);
         break;
     case Etapa::TransferirDados:
-        aviso(QStringLiteral("Problemas ao transferir dados da impressão para fila de Impressão") + codigo, 9);
+        aviso(QCoreApplication::translate("Etiqueta", "Problemas ao transferir dados da impressão para fila de Impressão") + codigo, 9);
         break;
     case Etapa::Escalonar:
-        aviso(QStringLiteral("Problemas ao escalonar impressão na fila de Impressão") + codigo, 9);
+        aviso(QCoreApplication::translate("Etiqueta", "Problemas ao escalonar impressão na fila de Impressão") + codigo, 9);
         break;
     }
     return r.codigo != 0 ? r.codigo : 1;

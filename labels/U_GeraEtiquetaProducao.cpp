@@ -1,5 +1,7 @@
 #include "U_GeraEtiquetaProducao.h"
 
+#include <QCoreApplication>
+
 #include <QApplication>
 #include <QDebug>
 #include <QMutexLocker>
@@ -106,7 +108,7 @@ void TGeraEtiquetaTesteira::Execute()
             if (etiqueta.numeroCaixa.toUpper() != u"ISENTO" && (etiqueta.numeroCaixa.isEmpty() || copia >= 2)) {
                 etiqueta.numeroCaixa = GerarNumeroCaixaEtiqueta();
                 if (etiqueta.numeroCaixa.isEmpty()) {
-                    Avisar(QStringLiteral("Número da caixa não gerado para a etiqueta %1 de %2. Etiqueta não impressa!"
+                    Avisar(QCoreApplication::translate("Etiqueta", "Número da caixa não gerado para a etiqueta %1 de %2. Etiqueta não impressa!"
                                           " Verifique os parâmetros de numeração de etiquetas.")
                                .arg(copia)
                                .arg(etiqueta.qtdEtiquetas),
@@ -137,7 +139,7 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta()
     layout.bind(QStringLiteral("ID_LAYOUT"), etiqueta.idLayoutImpressao);
     layout.open();
     if (layout.isEmpty()) {
-        Avisar(QStringLiteral("Verifique a existência do Layout Informado(") + textoId(etiqueta.idLayoutImpressao)
+        Avisar(QCoreApplication::translate("Etiqueta", "Verifique a existência do Layout Informado(") + textoId(etiqueta.idLayoutImpressao)
                    + QStringLiteral(")!"),
                20);
         throw ParadaExecucao{};

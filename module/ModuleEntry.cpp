@@ -1,5 +1,7 @@
 #include "ModuleEntry.h"
 
+#include <QCoreApplication>
+
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
@@ -82,8 +84,8 @@ void liberar(T*& global)
 
 void avisarRelogioDiferente()
 {
-    QMessageBox::warning(nullptr, QStringLiteral(".:: Advertência ::."),
-                         QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+    QMessageBox::warning(nullptr, QCoreApplication::translate("ModuleEntry", ".:: Advertência ::."),
+                         QCoreApplication::translate("ModuleEntry", "Data/hora do servidor é muito diferente do computador local."),
                          QMessageBox::Ok);
 }
 

@@ -53,7 +53,7 @@ void MostrarAviso(const TAviso& aviso)
 
 void MostrarAdvertencia(const QString& texto)
 {
-    MostrarAviso({QStringLiteral(".:: Advertência ::."), texto, QMessageBox::Warning});
+    MostrarAviso({QCoreApplication::translate("Avisos", ".:: Advertência ::."), texto, QMessageBox::Warning});
 }
 
 void MostrarDialogoAviso(const QString& texto)

@@ -1,5 +1,7 @@
 #include "Rotinas.h"
 
+#include <QCoreApplication>
+
 #include "Avisos.h"
 #include "Query.h"
 #include "SerialDevice.h"
@@ -129,12 +131,12 @@ constexpr std::array<qint32, 6> kTaxasLeitor = {2400, 4800, 9600, 14400, 19200, 
 
 void avisarPortaInexistente(const QString& nome)
 {
-    MostrarAdvertencia(QStringLiteral("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(nome));
+    MostrarAdvertencia(QCoreApplication::translate("Rotinas", "Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(nome));
 }
 
 void avisarDispositivoDesconhecido()
 {
-    MostrarAdvertencia(QStringLiteral("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!"));
+    MostrarAdvertencia(QCoreApplication::translate("Rotinas", "Dispositivo desconhecido.\rEntre em contato com o suporte técnico!"));
 }
 
 // Opens a configured serial port and empties its buffers; false on any error.
@@ -316,10 +318,10 @@ bool ConfigurarPortaBalanca(QObject* Componente, const TParametrizacaoPeriferico
         const QString endereco = Parametros.balancaIP;
         const qint32 portaIp = Parametros.balancaIpPorta;
         if (endereco.trimmed().isEmpty() || portaIp <= 0 || portaIp > 65535) {
-            MostrarAdvertencia(QStringLiteral("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
+            MostrarAdvertencia(QCoreApplication::translate("Rotinas", "Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
                                    .arg(endereco)
                                    .arg(portaIp)
-                                   .arg(QStringLiteral("Endereço ou porta inválidos.")));
+                                   .arg(QCoreApplication::translate("Rotinas", "Endereço ou porta inválidos.")));
             return false;
         }
         ConectarSocket(socket, endereco, quint16(portaIp));

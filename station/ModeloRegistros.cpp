@@ -1,6 +1,7 @@
 #include "ModeloRegistros.h"
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 
@@ -16,17 +17,17 @@ TModeloRegistros::TModeloRegistros(const platform::Query& consulta, QObject* par
 const QList<TModeloRegistros::Coluna>& TModeloRegistros::Colunas()
 {
     static const QList<Coluna> colunas = {
-        {QStringLiteral("Registro"), QStringLiteral("DATA_CRIACAO"), Exibicao::DataHora},
-        {QStringLiteral("Serial"), QStringLiteral("ID_PRE_ETIQUETA"), Exibicao::Texto},
-        {QStringLiteral("Produto"), QStringLiteral("CODIGO_PRODUTO"), Exibicao::Texto},
-        {QStringLiteral("Descrição"), QStringLiteral("DESCPRODUTO"), Exibicao::Texto},
-        {QStringLiteral("Peso Bruto"), QStringLiteral("PESO"), Exibicao::Peso},
-        {QStringLiteral("Tara"), QStringLiteral("TARA"), Exibicao::Peso},
-        {QStringLiteral("Peso Liquido"), QStringLiteral("PESO_LIQUIDO"), Exibicao::Peso},
-        {QStringLiteral("Qtd"), QStringLiteral("QTD_PECAS"), Exibicao::Numero},
-        {QStringLiteral("OP"), QStringLiteral("OP"), Exibicao::Numero},
-        {QStringLiteral("Número"), QStringLiteral("NUMERO_CAIXA"), Exibicao::Texto},
-        {QStringLiteral("Mensagem"), QStringLiteral("MENSAGEM"), Exibicao::Texto},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Registro")), QStringLiteral("DATA_CRIACAO"), Exibicao::DataHora},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Serial")), QStringLiteral("ID_PRE_ETIQUETA"), Exibicao::Texto},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Produto")), QStringLiteral("CODIGO_PRODUTO"), Exibicao::Texto},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Descrição")), QStringLiteral("DESCPRODUTO"), Exibicao::Texto},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Peso Bruto")), QStringLiteral("PESO"), Exibicao::Peso},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Tara")), QStringLiteral("TARA"), Exibicao::Peso},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Peso Liquido")), QStringLiteral("PESO_LIQUIDO"), Exibicao::Peso},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Qtd")), QStringLiteral("QTD_PECAS"), Exibicao::Numero},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "OP")), QStringLiteral("OP"), Exibicao::Numero},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Número")), QStringLiteral("NUMERO_CAIXA"), Exibicao::Texto},
+        {QStringLiteral(QT_TRANSLATE_NOOP("TModeloRegistros", "Mensagem")), QStringLiteral("MENSAGEM"), Exibicao::Texto},
     };
     return colunas;
 }
@@ -140,7 +141,7 @@ QVariant TModeloRegistros::headerData(int section, Qt::Orientation orientation, 
         return {};
     const Coluna& coluna = Colunas().at(section);
     if (role == Qt::DisplayRole)
-        return coluna.titulo;
+        return QCoreApplication::translate("TModeloRegistros", coluna.titulo.toUtf8().constData());
     if (role == Qt::TextAlignmentRole && (coluna.exibicao == Exibicao::Peso || coluna.exibicao == Exibicao::Numero))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};

@@ -1,5 +1,7 @@
 #include "TabelaErros.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 #include "Query.h"
@@ -11,9 +13,9 @@ platform::report::Report Relatorio(const platform::Query& Q_ListError, std::func
 {
     platform::report::Report relatorio;
     relatorio.pageSize = QPageSize(QPageSize::Letter);
-    relatorio.header.title = QStringLiteral("Tabela de Erros do PLC / ERP");
+    relatorio.header.title = QCoreApplication::translate("TabelaErros", "Tabela de Erros do PLC / ERP");
     relatorio.header.logoVisible = true;
-    relatorio.columns = {{QStringLiteral("Código DataMatrix"), 1}, {QStringLiteral("Descrição do Erro"), 1.4}};
+    relatorio.columns = {{QCoreApplication::translate("TabelaErros", "Código DataMatrix"), 1}, {QCoreApplication::translate("TabelaErros", "Descrição do Erro"), 1.4}};
     relatorio.footer.text = QStringLiteral("Brevanta - Sistemas Coperativos");
 
     const QStringList campos = Q_ListError.fieldNames();

@@ -51,9 +51,10 @@ QPointer<TF_ProducaoAutomatizada> F_ProducaoAutomatizada;
 
 namespace {
 
-const QString kIniciar = QStringLiteral("Iniciar");
-const QString kParar = QStringLiteral("Parar");
-const QString kParado = QStringLiteral("Parado");
+// In the user's language; compared with what the window shows.
+QString kIniciar() { return TF_ProducaoAutomatizada::tr("Iniciar"); }
+QString kParar() { return TF_ProducaoAutomatizada::tr("Parar"); }
+QString kParado() { return TF_ProducaoAutomatizada::tr("Parado"); }
 const QColor kVerde(0, 128, 0);
 const QColor kVermelhoEscuro(204, 0, 0);
 const QColor kCinza(160, 160, 164);
@@ -94,7 +95,7 @@ QString hostDiagnostico()
 TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_ProducaoAutomatizada"));
-    setWindowTitle(QStringLiteral("Produção Automática - Mirel"));
+    setWindowTitle(tr("Produção Automática - Mirel"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     resize(1137, 568);
@@ -109,7 +110,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(pare
     TimerThread->setInterval(IntervaloReinicio());
     connect(TimerThread, &QTimer::timeout, this, [this] { ProtegerEvento([this] { TimerThreadTimer(); }); });
 
-    edtprogresso->setText(kParado);
+    edtprogresso->setText(kParado());
     edtprogressoChange();
     HabilitarInicio();
 }
@@ -180,7 +181,7 @@ void TF_ProducaoAutomatizada::CriarControles()
     topo->setSpacing(8);
     const QFont rotulo = fonte(QStringLiteral("Tahoma"), 14, true);
 
-    Label1 = new QLabel(QStringLiteral("Linha de Produção"), this);
+    Label1 = new QLabel(tr("Linha de Produção"), this);
     Label1->setFont(rotulo);
     DBLookupComboBox1 = new QComboBox(this);
     DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
@@ -189,7 +190,7 @@ void TF_ProducaoAutomatizada::CriarControles()
     DBLookupComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Label1->setBuddy(DBLookupComboBox1);
 
-    Label2 = new QLabel(QStringLiteral("Data de Produção"), this);
+    Label2 = new QLabel(tr("Data de Produção"), this);
     Label2->setFont(rotulo);
     cxDateEdit1 = new QDateEdit(this);
     cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
@@ -198,7 +199,7 @@ void TF_ProducaoAutomatizada::CriarControles()
     cxDateEdit1->setFont(fonte(QStringLiteral("Tahoma"), 20));
     Label2->setBuddy(cxDateEdit1);
 
-    Label3 = new QLabel(QStringLiteral("Estação de Trabalho"), this);
+    Label3 = new QLabel(tr("Estação de Trabalho"), this);
     Label3->setFont(rotulo);
     edtestacao = new QLineEdit(this);
     edtestacao->setObjectName(QStringLiteral("edtestacao"));
@@ -212,7 +213,7 @@ void TF_ProducaoAutomatizada::CriarControles()
     pnInicio->setAutoFillBackground(true);
     auto* layoutInicio = new QHBoxLayout(pnInicio);
     layoutInicio->setContentsMargins(0, 0, 0, 0);
-    btnInicio = new QPushButton(kIniciar, pnInicio);
+    btnInicio = new QPushButton(kIniciar(), pnInicio);
     btnInicio->setObjectName(QStringLiteral("btnInicio"));
     btnInicio->setFlat(true);
     btnInicio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -224,15 +225,15 @@ void TF_ProducaoAutomatizada::CriarControles()
     btnatualizar = new QPushButton(this);
     btnatualizar->setObjectName(QStringLiteral("btnatualizar"));
     btnatualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    btnatualizar->setToolTip(QStringLiteral("Atualiza Informações"));
-    btnatualizar->setAccessibleName(QStringLiteral("Atualiza Informações"));
+    btnatualizar->setToolTip(tr("Atualiza Informações"));
+    btnatualizar->setAccessibleName(tr("Atualiza Informações"));
     btnatualizar->setFixedSize(32, 32);
 
     btnTabelaErros = new QPushButton(this);
     btnTabelaErros->setObjectName(QStringLiteral("btnTabelaErros"));
     btnTabelaErros->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btnTabelaErros->setToolTip(QStringLiteral("Tabela de Erros PLC/ERP"));
-    btnTabelaErros->setAccessibleName(QStringLiteral("Tabela de Erros PLC/ERP"));
+    btnTabelaErros->setToolTip(tr("Tabela de Erros PLC/ERP"));
+    btnTabelaErros->setAccessibleName(tr("Tabela de Erros PLC/ERP"));
     btnTabelaErros->setFixedSize(32, 32);
 
     // No operator use: kept hidden.
@@ -306,24 +307,24 @@ void TF_ProducaoAutomatizada::CriarControles()
     legenda->setSpacing(6);
     const QFont negrito = fonte(QStringLiteral("Tahoma"), 13, true);
     const QFont normal = fonte(QStringLiteral("Tahoma"), 13);
-    auto* lbLegendas = new QLabel(QStringLiteral("Legendas:"), this);
+    auto* lbLegendas = new QLabel(tr("Legendas:"), this);
     lbLegendas->setFont(negrito);
     pnERROR_9999 = quadradoCor(cores::ERROR_9999, this);
     pnERROR_9999->setObjectName(QStringLiteral("pnERROR_9999"));
-    lbERROR_9999 = new QLabel(QStringLiteral("Erros gerais"), this);
+    lbERROR_9999 = new QLabel(tr("Erros gerais"), this);
     lbERROR_9999->setFont(normal);
     pnERROR_0005 = quadradoCor(cores::ERROR_0005, this);
     pnERROR_0005->setObjectName(QStringLiteral("pnERROR_0005"));
-    lbERROR_0005 = new QLabel(QStringLiteral("Caixa já utilizada"), this);
+    lbERROR_0005 = new QLabel(tr("Caixa já utilizada"), this);
     lbERROR_0005->setFont(normal);
     auto* lbF10 = new QLabel(QStringLiteral("F10"), this);
     lbF10->setFont(negrito);
-    auto* lbParar = new QLabel(QStringLiteral("- Parar Automação Mirel"), this);
+    auto* lbParar = new QLabel(tr("- Parar Automação Mirel"), this);
     lbParar->setFont(normal);
-    cbMonitorar = new QCheckBox(QStringLiteral("Monitorar"), this);
+    cbMonitorar = new QCheckBox(tr("Monitorar"), this);
     cbMonitorar->setObjectName(QStringLiteral("cbMonitorar"));
     cbMonitorar->setFont(normal);
-    cbReiniciaThread = new QCheckBox(QStringLiteral("Reiniciar Processo Automaticamente"), this);
+    cbReiniciaThread = new QCheckBox(tr("Reiniciar Processo Automaticamente"), this);
     cbReiniciaThread->setObjectName(QStringLiteral("cbReiniciaThread"));
     cbReiniciaThread->setChecked(false);
     cbReiniciaThread->hide();
@@ -515,8 +516,8 @@ void TF_ProducaoAutomatizada::FormShow()
 
     const bool mirel = Q_Empresa.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString()
                        == QLatin1String("Mirel");
-    setWindowTitle(mirel ? QStringLiteral("Produção Automática - Mirel")
-                         : QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+    setWindowTitle(mirel ? tr("Produção Automática - Mirel")
+                         : tr("Produção Automática - Conexão Balança/Leitor Serial"));
     HabilitarInicio();
 
     {
@@ -538,7 +539,7 @@ void TF_ProducaoAutomatizada::FormShow()
         Q_ParametrosProducao.open();
     }
 
-    edtprogresso->setText(QStringLiteral("Aguardando iniciar o processo..."));
+    edtprogresso->setText(tr("Aguardando iniciar o processo..."));
     TimerThread->stop();
     TimerThread->setInterval(IntervaloReinicio());
     codControleConexao = 10;
@@ -590,14 +591,14 @@ QColor TF_ProducaoAutomatizada::CorInicio() const
 
 bool TF_ProducaoAutomatizada::Executando() const
 {
-    return btnInicio->text() != kIniciar;
+    return btnInicio->text() != kIniciar();
 }
 
 void TF_ProducaoAutomatizada::HabilitarInicio()
 {
     if (!edtestacao->text().isEmpty() && !DBLookupComboBox1->currentText().isEmpty()
         && !cxDateEdit1->text().isEmpty()) {
-        if (btnInicio->text() == kParar) {
+        if (btnInicio->text() == kParar()) {
             ColorirInicio(kVermelhoEscuro);
         } else {
             ColorirInicio(kVerde);
@@ -616,7 +617,7 @@ std::unique_ptr<TThreadLeitura> TF_ProducaoAutomatizada::CriarThreadLeitura()
 
 void TF_ProducaoAutomatizada::btnInicioClick()
 {
-    if (btnInicio->text() != kIniciar) {
+    if (btnInicio->text() != kIniciar()) {
         vReiniciaThread = false;
         AjustarEstadoProcesso(0);
         return;
@@ -691,8 +692,8 @@ void TF_ProducaoAutomatizada::AjustarEstadoProcesso(int estado)
     if (estado == 1) {
         vErroThread = false;
         vReiniciaThread = cbReiniciaThread->isChecked();
-        edtprogresso->setText(QStringLiteral("Aguardando a pesagem..."));
-        btnInicio->setText(kParar);
+        edtprogresso->setText(tr("Aguardando a pesagem..."));
+        btnInicio->setText(kParar());
         ColorirInicio(kVermelhoEscuro);
         TimerThread->start();
         if (m_threadAtual) {
@@ -713,8 +714,8 @@ void TF_ProducaoAutomatizada::AjustarEstadoProcesso(int estado)
         return;
     }
 
-    edtprogresso->setText(kParado);
-    btnInicio->setText(kIniciar);
+    edtprogresso->setText(kParado());
+    btnInicio->setText(kIniciar());
     ColorirInicio(kVerde);
     TimerThread->stop();
     FecharPortaPeriferico(ssClientAutomatizacao);
@@ -755,7 +756,7 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread)
     // A run replaced by a newer one (periodic restart) leaves the window alone.
     if (!thread || thread->Numero() != m_ultimaExecucao.load())
         return;
-    edtprogresso->setText(kParado);
+    edtprogresso->setText(kParado());
     if (vErroThread)
         AjustarEstadoProcesso(0);
     if (vReiniciaThread && thread->Terminated())
@@ -843,7 +844,7 @@ void TF_ProducaoAutomatizada::MostrarMonitoragem()
 void TF_ProducaoAutomatizada::edtprogressoChange()
 {
     QPalette p = edtprogresso->palette();
-    p.setColor(QPalette::Text, edtprogresso->text() == kParado ? QColor(Qt::red) : QColor(Qt::black));
+    p.setColor(QPalette::Text, edtprogresso->text() == kParado() ? QColor(Qt::red) : QColor(Qt::black));
     edtprogresso->setPalette(p);
 }
 

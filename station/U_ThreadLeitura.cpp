@@ -39,7 +39,7 @@ QByteArray caracterDeControle(qint32 codigo)
 
 void avisarFalhaAbertura(const QString& erro)
 {
-    MostrarAdvertencia(QStringLiteral("Não foi possível abrir a porta de comunicação \"") + erro);
+    MostrarAdvertencia(QCoreApplication::translate("TThreadLeitura", "Não foi possível abrir a porta de comunicação \"") + erro);
 }
 
 } // namespace
@@ -153,7 +153,7 @@ void TThreadLeitura::VerificarClienteQuelmark(const platform::Query& linha)
         const platform::Field porta = linha.fieldByName(QStringLiteral("port_automatizacao"));
         const qint32 numero = porta.asInteger();
         if (host.trimmed().isEmpty() || numero <= 0 || numero > 65535)
-            avisarFalhaAbertura(QStringLiteral("Endereço ou porta do controlador inválidos (%1:%2).")
+            avisarFalhaAbertura(QCoreApplication::translate("TThreadLeitura", "Endereço ou porta do controlador inválidos (%1:%2).")
                                     .arg(host, porta.isNull() ? QStringLiteral("Null") : porta.asString()));
         else
             ConectarSocket(socket, host, quint16(numero));
@@ -172,7 +172,7 @@ void TThreadLeitura::VerificarServidorVeltrisca()
     const platform::Field porta = consultas.Q_LinhaProducao->fieldByName(QStringLiteral("port_automatizacao"));
     const qint32 numero = porta.asInteger();
     if (numero < 0 || numero > 65535)
-        avisarFalhaAbertura(QStringLiteral("Porta do controlador inválida (%1).").arg(porta.asString()));
+        avisarFalhaAbertura(QCoreApplication::translate("TThreadLeitura", "Porta do controlador inválida (%1).").arg(porta.asString()));
     else if (!servidor->listen(QHostAddress::Any, quint16(numero)))
         avisarFalhaAbertura(servidor->errorString());
 }
@@ -258,7 +258,7 @@ QSerialPort* TThreadLeitura::PortaDaBalancaPadrao()
     const qsizetype posicao = indice.isNull() ? -1 : indice.asInteger();
     const qsizetype tamanho = FListaDeBalanca ? FListaDeBalanca->size() : 0;
     if (posicao < 0 || posicao >= tamanho) {
-        MostrarAdvertencia(QStringLiteral("Configuração de balanças inconsistente: a balança padrão \"%1\" (índice %2) "
+        MostrarAdvertencia(QCoreApplication::translate("TThreadLeitura", "Configuração de balanças inconsistente: a balança padrão \"%1\" (índice %2) "
                                           "não está na lista de portas de balança da estação (%3 porta(s)).\r"
                                           "A balança não foi configurada. Por favor verifique a parametrização.")
                                .arg(descricao, indice.isNull() ? QStringLiteral("Null") : indice.asString())
@@ -267,7 +267,7 @@ QSerialPort* TThreadLeitura::PortaDaBalancaPadrao()
     }
     auto* porta = qobject_cast<QSerialPort*>(FListaDeBalanca->at(posicao).data());
     if (!porta) {
-        MostrarAdvertencia(QStringLiteral("Configuração de balanças inconsistente: a balança padrão \"%1\" é serial, "
+        MostrarAdvertencia(QCoreApplication::translate("TThreadLeitura", "Configuração de balanças inconsistente: a balança padrão \"%1\" é serial, "
                                           "mas a posição %2 da lista de portas de balança da estação não é uma porta "
                                           "serial.\rA balança não foi configurada. Por favor verifique a parametrização.")
                                .arg(descricao)
@@ -736,8 +736,8 @@ void TThreadLeitura::Aguardando()
         EscreverProntoQueued(QStringLiteral("1"));
     else
         MostrarProgressoQueued(vEsteira == QLatin1String("Quelmark")
-                                   ? QStringLiteral("ERP Disponível - Aguardando Retorno Server Quelmark...")
-                                   : QStringLiteral("ERP Disponível - Aguardando..."));
+                                   ? QCoreApplication::translate("TThreadLeitura", "ERP Disponível - Aguardando Retorno Server Quelmark...")
+                                   : QCoreApplication::translate("TThreadLeitura", "ERP Disponível - Aguardando..."));
 }
 
 void TThreadLeitura::Sincronizar()
@@ -745,8 +745,8 @@ void TThreadLeitura::Sincronizar()
     if (vEsteira == QLatin1String("Mirel"))
         EscreverProntoQueued(QStringLiteral("0"));
     else
-        MostrarProgressoQueued(vEsteira == QLatin1String("Quelmark") ? QStringLiteral("Executando Processo...")
-                                                                     : QStringLiteral("Lendo Peso..."));
+        MostrarProgressoQueued(vEsteira == QLatin1String("Quelmark") ? QCoreApplication::translate("TThreadLeitura", "Executando Processo...")
+                                                                     : QCoreApplication::translate("TThreadLeitura", "Lendo Peso..."));
 }
 
 void TThreadLeitura::ResponderEsteira(const QString& resposta)

@@ -6,7 +6,7 @@
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    setWindowTitle(tr("<Inserir um Título>"));
     resize(398, 210);
 
     auto* layout = new QVBoxLayout(this);

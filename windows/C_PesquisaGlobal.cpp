@@ -21,14 +21,14 @@ const QString kDesc = QStringLiteral(" DESC /* ORDER DESC */");
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_PesquisaBase(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    B_Pesquisar->setText(QStringLiteral("&Pesquisar"));
-    Pesquisar1->setText(QStringLiteral("&Pesquisar"));
+    B_Pesquisar->setText(tr("&Pesquisar"));
+    Pesquisar1->setText(tr("&Pesquisar"));
     // This window searches by its own modes, on the caller's parameter.
     for (QWidget* w : std::initializer_list<QWidget*>{CB_Campo, CB_Operador, RB_Maiusculas, RB_Minusculas, RB_Identico})
         w->hide();
-    RB_Conteudo = new QRadioButton(QStringLiteral("Conteúdo"), Panel_Pesquisa);
-    RB_IniciadoPor = new QRadioButton(QStringLiteral("Iniciado por"), Panel_Pesquisa);
-    RB_FinalizadoPor = new QRadioButton(QStringLiteral("Finalizado por"), Panel_Pesquisa);
+    RB_Conteudo = new QRadioButton(tr("Conteúdo"), Panel_Pesquisa);
+    RB_IniciadoPor = new QRadioButton(tr("Iniciado por"), Panel_Pesquisa);
+    RB_FinalizadoPor = new QRadioButton(tr("Finalizado por"), Panel_Pesquisa);
     RB_Conteudo->setChecked(true);
     for (QRadioButton* modo : {RB_Conteudo, RB_IniciadoPor, RB_FinalizadoPor})
         Panel_Pesquisa->layout()->addWidget(modo);
@@ -75,7 +75,7 @@ void TF_PesquisaGlobal::OrdenarPor(int colunaGrade)
     try {
         Ler();
     } catch (const std::exception&) {
-        QMessageBox::critical(this, QStringLiteral(".:: Advertência ::."), QStringLiteral("Erro no filtro!"));
+        QMessageBox::critical(this, tr(".:: Advertência ::."), tr("Erro no filtro!"));
         // The statement read before, with the same parameter values.
         m_ordem = ordemAnterior;
         Q_Pesquisa.close();

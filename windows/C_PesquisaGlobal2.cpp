@@ -12,8 +12,8 @@ TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaBase(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
-    B_Pesquisar->setText(QStringLiteral("&Pesquisar"));
-    Pesquisar1->setText(QStringLiteral("&Pesquisar"));
+    B_Pesquisar->setText(tr("&Pesquisar"));
+    Pesquisar1->setText(tr("&Pesquisar"));
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString& sql, int resultField, int campoPadrao, int operadorPadrao,

@@ -29,9 +29,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     m_ocultaRowid = true;
 
-    CK_Ativos = new QCheckBox(QStringLiteral("Ativos"), Panel_Pesquisa);
+    CK_Ativos = new QCheckBox(tr("Ativos"), Panel_Pesquisa);
     CK_Ativos->setObjectName(QStringLiteral("CK_Ativos"));
-    CK_Inativos = new QCheckBox(QStringLiteral("Inativos"), Panel_Pesquisa);
+    CK_Inativos = new QCheckBox(tr("Inativos"), Panel_Pesquisa);
     CK_Inativos->setObjectName(QStringLiteral("CK_Inativos"));
     Panel_Pesquisa->layout()->addWidget(CK_Ativos);
     Panel_Pesquisa->layout()->addWidget(CK_Inativos);
@@ -39,9 +39,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     connect(CK_Inativos, &QCheckBox::clicked, this, [this] { ProtegerEvento([this] { PesquisarDeNovo(); }); });
 
     PopupMenuGrid->addSeparator();
-    SelecionarTodos1 = PopupMenuGrid->addAction(QStringLiteral("Selecionar Todos"));
-    DesmarcarTodos1 = PopupMenuGrid->addAction(QStringLiteral("Desmarcar Todos"));
-    InverterSelecao1 = PopupMenuGrid->addAction(QStringLiteral("Inverter Seleção"));
+    SelecionarTodos1 = PopupMenuGrid->addAction(tr("Selecionar Todos"));
+    DesmarcarTodos1 = PopupMenuGrid->addAction(tr("Desmarcar Todos"));
+    InverterSelecao1 = PopupMenuGrid->addAction(tr("Inverter Seleção"));
     connect(SelecionarTodos1, &QAction::triggered, this, [this] { MarcarTodos(1); });
     connect(DesmarcarTodos1, &QAction::triggered, this, [this] { MarcarTodos(0); });
     connect(InverterSelecao1, &QAction::triggered, this, [this] { MarcarTodos(-1); });
@@ -93,8 +93,8 @@ bool TF_PesquisaGlobal5Report::PodePesquisar()
 {
     if (parametrosPesquisa.nomeCampoAtivo.isEmpty() || CK_Ativos->isChecked() || CK_Inativos->isChecked())
         return true;
-    QMessageBox::information(this, QStringLiteral(".:: Advertência ::."),
-                             QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+    QMessageBox::information(this, tr(".:: Advertência ::."),
+                             tr("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
     return false;
 }
 

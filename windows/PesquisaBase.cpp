@@ -44,13 +44,13 @@ public:
 
 TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Pesquisa "));
+    setWindowTitle(tr("Pesquisa "));
     resize(640, 420);
 
     ToolBar1 = new QToolBar(this);
     B_OK = botaoBarra(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = botaoBarra(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    B_Tabela = botaoBarra(ToolBar1, QStringLiteral("B_Tabela"), QStringLiteral("&Tabela"));
+    B_Cancela = botaoBarra(ToolBar1, QStringLiteral("B_Cancela"), tr("&Cancela"));
+    B_Tabela = botaoBarra(ToolBar1, QStringLiteral("B_Tabela"), tr("&Tabela"));
     ToolBar1->actions().last()->setVisible(false);
     connect(B_OK, &QToolButton::clicked, this, [this] { ProtegerEvento([this] { Confirmar(); }); });
     connect(B_Cancela, &QToolButton::clicked, this, &QDialog::reject);
@@ -63,11 +63,11 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     CB_Campo->setObjectName(QStringLiteral("CB_Campo"));
     CB_Operador = new QComboBox(Panel_Pesquisa);
     CB_Operador->setObjectName(QStringLiteral("CB_Operador"));
-    RB_Maiusculas = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel_Pesquisa);
-    RB_Minusculas = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel_Pesquisa);
-    RB_Identico = new QRadioButton(QStringLiteral("&Idêntico"), Panel_Pesquisa);
+    RB_Maiusculas = new QRadioButton(tr("&Maiúsculas"), Panel_Pesquisa);
+    RB_Minusculas = new QRadioButton(tr("Mi&núsculas"), Panel_Pesquisa);
+    RB_Identico = new QRadioButton(tr("&Idêntico"), Panel_Pesquisa);
     RB_Maiusculas->setChecked(true);
-    B_Pesquisar = new QPushButton(QStringLiteral("&Localizar"), Panel_Pesquisa);
+    B_Pesquisar = new QPushButton(tr("&Localizar"), Panel_Pesquisa);
     B_Pesquisar->setObjectName(QStringLiteral("B_Pesquisar"));
     B_Pesquisar->setAutoDefault(false);  // Enter in the text searches once, by itself
     auto* painel = new QHBoxLayout(Panel_Pesquisa);
@@ -80,7 +80,7 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     AtualizarBotaoPesquisar();
 
     auto* menuPainel = new QMenu(this);
-    QAction* localizar = menuPainel->addAction(QStringLiteral("&Localizar"));
+    QAction* localizar = menuPainel->addAction(tr("&Localizar"));
     localizar->setShortcut(QKeySequence(Qt::Key_Return));
     connect(localizar, &QAction::triggered, this, [this] { ProtegerEvento([this] { Pesquisar(); }); });
     Panel_Pesquisa->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -102,14 +102,14 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     connect(Grid, &QTableView::doubleClicked, this, [this] { ProtegerEvento([this] { Confirmar(); }); });
 
     PopupMenuGrid = new QMenu(this);
-    Pesquisar1 = PopupMenuGrid->addAction(QStringLiteral("&Localizar"));
+    Pesquisar1 = PopupMenuGrid->addAction(tr("&Localizar"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
     connect(Pesquisar1, &QAction::triggered, this, [this] { E_Pesquisa->setFocus(); });
     OK1 = PopupMenuGrid->addAction(QStringLiteral("OK"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
     OK1->setShortcutContext(Qt::WidgetShortcut);
     connect(OK1, &QAction::triggered, this, [this] { ProtegerEvento([this] { Confirmar(); }); });
-    Cancela1 = PopupMenuGrid->addAction(QStringLiteral("Cancela"));
+    Cancela1 = PopupMenuGrid->addAction(tr("Cancela"));
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(Cancela1, &QAction::triggered, this, &QDialog::reject);
     addAction(Pesquisar1);

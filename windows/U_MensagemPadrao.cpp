@@ -12,7 +12,7 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("F_MensagemPadrao"));
-    setWindowTitle(QStringLiteral("Mensagem"));
+    setWindowTitle(tr("Mensagem"));
     setFixedSize(710, 295);
 
     pnlMsg = new QFrame(this);
@@ -42,10 +42,10 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
         connect(b, &QPushButton::clicked, this, [this, resultado] { done(resultado); });
         return b;
     };
-    btnOk = botao("btnOk", QStringLiteral("Ok"), QDialog::Accepted);
+    btnOk = botao("btnOk", tr("Ok"), QDialog::Accepted);
     btnOk->setDefault(true);
-    btnSim = botao("btnSim", QStringLiteral("&Sim"), QDialog::Accepted);
-    btnNao = botao("btnNao", QStringLiteral("&Não"), QDialog::Rejected);
+    btnSim = botao("btnSim", tr("&Sim"), QDialog::Accepted);
+    btnNao = botao("btnNao", tr("&Não"), QDialog::Rejected);
 }
 
 QString TF_MensagemPadrao::ArquivoSomErro()

@@ -58,7 +58,7 @@ QToolButton* criarBotao(QWidget* parent, const char* nome, const QString& dica)
 TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("F_Preview"));
-    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowTitle(tr("Visualização"));
 
     ppViewer1 = new ReportViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
@@ -79,19 +79,19 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    B_Imprime = criarBotao(ToolBar1, "B_Imprime", QStringLiteral("Imprimir o relatório"));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    B_Sair = criarBotao(ToolBar1, "B_Sair", QStringLiteral("Fechar a janela"));
-    B_Sair->setText(QStringLiteral("&Sair"));
+    B_Imprime = criarBotao(ToolBar1, "B_Imprime", tr("Imprimir o relatório"));
+    B_Imprime->setText(tr("&Imprime"));
+    B_Sair = criarBotao(ToolBar1, "B_Sair", tr("Fechar a janela"));
+    B_Sair->setText(tr("&Sair"));
     ToolBar1->addWidget(B_Imprime);
     ToolBar1->addWidget(B_Sair);
     ToolBar1->addSeparator();
 
     auto* navegacao = new QWidget(ToolBar1);
-    SpeedButton3 = criarBotao(navegacao, "SpeedButton3", QStringLiteral("Primeira página"));
-    SpeedButton4 = criarBotao(navegacao, "SpeedButton4", QStringLiteral("Página anterior"));
-    SpeedButton5 = criarBotao(navegacao, "SpeedButton5", QStringLiteral("Próxima página"));
-    SpeedButton6 = criarBotao(navegacao, "SpeedButton6", QStringLiteral("Última página"));
+    SpeedButton3 = criarBotao(navegacao, "SpeedButton3", tr("Primeira página"));
+    SpeedButton4 = criarBotao(navegacao, "SpeedButton4", tr("Página anterior"));
+    SpeedButton5 = criarBotao(navegacao, "SpeedButton5", tr("Próxima página"));
+    SpeedButton6 = criarBotao(navegacao, "SpeedButton6", tr("Última página"));
     SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
     SpeedButton4->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
     SpeedButton5->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
@@ -101,14 +101,14 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     NumEdit1->setAlignment(Qt::AlignCenter);
     NumEdit1->setRange(1, 1);
     NumEdit1->setValue(1);
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->setToolTip(tr("Ir para a página ..."));
     NumEdit1->setButtonSymbols(QAbstractSpinBox::NoButtons);
     NumEdit1->setMinimumWidth(60);
     auto* linhaNavegacao = new QHBoxLayout(navegacao);
     linhaNavegacao->setContentsMargins(4, 0, 4, 0);
     linhaNavegacao->addWidget(SpeedButton3);
     linhaNavegacao->addWidget(SpeedButton4);
-    linhaNavegacao->addWidget(new QLabel(QStringLiteral("Paginação"), navegacao));
+    linhaNavegacao->addWidget(new QLabel(tr("Paginação"), navegacao));
     linhaNavegacao->addWidget(NumEdit1);
     linhaNavegacao->addWidget(SpeedButton5);
     linhaNavegacao->addWidget(SpeedButton6);
@@ -118,12 +118,12 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     auto* zoom = new QWidget(ToolBar1);
     AdrockComboBox1 = new QComboBox(zoom);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
-    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->setToolTip(tr("Zoom"));
     for (const EntradaZoom& entrada : entradasZoom)
         AdrockComboBox1->addItem(QString::fromUtf8(entrada.texto));
     auto* linhaZoom = new QHBoxLayout(zoom);
     linhaZoom->setContentsMargins(4, 0, 4, 0);
-    linhaZoom->addWidget(new QLabel(QStringLiteral("Zoom"), zoom));
+    linhaZoom->addWidget(new QLabel(tr("Zoom"), zoom));
     linhaZoom->addWidget(AdrockComboBox1);
     ToolBar1->addWidget(zoom);
 
@@ -161,12 +161,12 @@ void TF_Preview::criarMenu()
         connect(action, &QAction::triggered, this, [acao] { ProtegerEvento(acao); });
         addAction(action);  // the shortcut works without opening the menu
     };
-    item(QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_ImprimeClick(); });
-    item(QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+    item(tr("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { B_ImprimeClick(); });
+    item(tr("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
          [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
-    item(QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+    item(tr("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z),
          [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
-    item(QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), [this] { B_SairClick(); });
+    item(tr("Sair"), QKeySequence(Qt::Key_Escape), [this] { B_SairClick(); });
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -233,8 +233,8 @@ void TF_Preview::B_ImprimeClick()
     if (dialogo.exec() != QDialog::Accepted)
         return;
     if (!Imprimir(printer))
-        QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."),
-                             QStringLiteral("Não foi possível imprimir o relatório."));
+        QMessageBox::warning(this, tr(".:: Advertência ::."),
+                             tr("Não foi possível imprimir o relatório."));
 }
 
 void TF_Preview::B_SairClick()

@@ -26,7 +26,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-    setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
+    setWindowTitle(tr("Inconsistências Contábeis"));
     resize(760, 420);
 
     Q_Inconsistencia.setSql(QStringLiteral("select i.*, substr(i.descricao_erro, 1, 250) descricao\n"
@@ -36,8 +36,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     ToolBar1->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
     B_Imprime = new QToolButton(ToolBar1);
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
+    B_Imprime->setText(tr("&Imprime"));
+    B_Imprime->setToolTip(tr("Imprimir o relatório"));
     B_Imprime->setAutoRaise(true);
     B_Imprime->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     B_Imprime->setFixedSize(65, 26);
@@ -46,12 +46,12 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     connect(B_Imprime, &QToolButton::clicked, this, [this] { ProtegerEvento([this] { B_ImprimeClick(); }); });
 
     DS_Inconsistencia = new ModeloConsulta(this);
-    DS_Inconsistencia->definirColunas({{QStringLiteral("Empresa"), QStringLiteral("CODIGO_EMPRESA")},
-                                       {QStringLiteral("Data"), QStringLiteral("DATA")},
-                                       {QStringLiteral("Chave"), QStringLiteral("CHAVE")},
-                                       {QStringLiteral("Espécie"), QStringLiteral("ESPECIE")},
-                                       {QStringLiteral("Documento"), QStringLiteral("DOCUMENTO")},
-                                       {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}});
+    DS_Inconsistencia->definirColunas({{tr("Empresa"), QStringLiteral("CODIGO_EMPRESA")},
+                                       {tr("Data"), QStringLiteral("DATA")},
+                                       {tr("Chave"), QStringLiteral("CHAVE")},
+                                       {tr("Espécie"), QStringLiteral("ESPECIE")},
+                                       {tr("Documento"), QStringLiteral("DOCUMENTO")},
+                                       {tr("Descrição"), QStringLiteral("DESCRICAO")}});
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->setModel(DS_Inconsistencia);
@@ -85,8 +85,8 @@ void TF_ProcessarContabilizacaoInconsistencia::AbrirInconsistencias()
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(platform::report::Report& relatorio) const
 {
-    relatorio.header.lines = {QStringLiteral("Empresa: ") + sEmpresaContabil,
-                              QStringLiteral("Período: ") + sPeriodoContabil};
+    relatorio.header.lines = {tr("Empresa: ") + sEmpresaContabil,
+                              tr("Período: ") + sPeriodoContabil};
 }
 
 platform::report::Report TF_ProcessarContabilizacaoInconsistencia::Relatorio()
@@ -95,14 +95,14 @@ platform::report::Report TF_ProcessarContabilizacaoInconsistencia::Relatorio()
     relatorio.pageSize = QPageSize(QPageSize::A4);
     relatorio.orientation = QPageLayout::Portrait;
     relatorio.marginsMm = QMarginsF(6.35, 6.35, 6.35, 19.05);
-    relatorio.header.title = QStringLiteral("Relação Inconsistências Contabilização");
-    relatorio.header.lines = {QStringLiteral("Empresa: ") + kSemValor, QStringLiteral("Período: ") + kSemValor};
-    relatorio.columns = {{QStringLiteral("Empresa"), 0.7},  {QStringLiteral("Espécie"), 0.6},
-                         {QStringLiteral("Data"), 0.9},     {QStringLiteral("Chave"), 1.2},
-                         {QStringLiteral("Documento"), 1},  {QStringLiteral("Descrição"), 3}};
+    relatorio.header.title = tr("Relação Inconsistências Contabilização");
+    relatorio.header.lines = {tr("Empresa: ") + kSemValor, tr("Período: ") + kSemValor};
+    relatorio.columns = {{tr("Empresa"), 0.7},  {tr("Espécie"), 0.6},
+                         {tr("Data"), 0.9},     {tr("Chave"), 1.2},
+                         {tr("Documento"), 1},  {tr("Descrição"), 3}};
     relatorio.footer.text = QStringLiteral("Brevanta - Sistemas Coperativos");
-    relatorio.footer.printedFormat = QStringLiteral("Emissão: %1");
-    relatorio.footer.pageFormat = QStringLiteral("Pag.: %1");
+    relatorio.footer.printedFormat = tr("Emissão: %1");
+    relatorio.footer.pageFormat = tr("Pag.: %1");
 
     for (int linha = 0; linha < DS_Inconsistencia->rowCount(); ++linha) {
         platform::report::ReportRow banda;
@@ -124,6 +124,6 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
         destino = padrao.get();
     }
     if (!platform::report::print(relatorio, *destino))
-        QMessageBox::warning(this, QStringLiteral(".:: Advertência ::."),
-                             QStringLiteral("Não foi possível imprimir o relatório."));
+        QMessageBox::warning(this, tr(".:: Advertência ::."),
+                             tr("Não foi possível imprimir o relatório."));
 }

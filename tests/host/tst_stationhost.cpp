@@ -10,6 +10,8 @@ private slots:
     void createsDemoWhenAsked();
     void refusesDamagedDatabase();
     void refusesBadArguments();
+    void showsTheUsersLanguage_data();
+    void showsTheUsersLanguage();
 
 private:
     struct Run {
@@ -92,6 +94,34 @@ void TestStationHost::refusesBadArguments()
 {
     QVERIFY(run({QStringLiteral("--language"), QStringLiteral("x")}).exitCode > 0);
     QVERIFY(run({QStringLiteral("--date"), QStringLiteral("15/12/2026")}).exitCode > 0);
+}
+
+void TestStationHost::showsTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Portuguese") << QStringLiteral("1") << QStringLiteral("Produção Automática - ") << QStringLiteral("Iniciar");
+    QTest::newRow("Spanish") << QStringLiteral("2") << QStringLiteral("Producción Automática - ") << QStringLiteral("Iniciar");
+    QTest::newRow("English") << QStringLiteral("3") << QStringLiteral("Automated Production - ") << QStringLiteral("Start");
+    QTest::newRow("unknown: Portuguese") << QStringLiteral("7") << QStringLiteral("Produção Automática - ") << QStringLiteral("Iniciar");
+}
+
+// The station window in the LANGUAGE the host leaves; a run with --summary
+// and no boxes is complete.
+void TestStationHost::showsTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QString, button);
+    const Run r = run({QStringLiteral("--database"), m_dir.path() + QStringLiteral("/languages"), QStringLiteral("--modeless"),
+                       QStringLiteral("--language"), language, QStringLiteral("--summary"),
+                       QStringLiteral("--stop-after-seconds"), QStringLiteral("1")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("window title: ") + title), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("start button: ") + button + u'\n'), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("boxes taken: 0")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QLatin1String("labels printed: not watched")), qPrintable(r.out));
 }
 
 QTEST_GUILESS_MAIN(TestStationHost)

@@ -19,6 +19,8 @@ ControladorVeltrisca::ControladorVeltrisca(QObject* parent) : QObject(parent)
     connect(&m_tempoResposta, &QTimer::timeout, this, &ControladorVeltrisca::desistir);
     connect(&m_silencio, &QTimer::timeout, this, &ControladorVeltrisca::concluirResposta);
     connect(&m_reconexao, &QTimer::timeout, this, &ControladorVeltrisca::conectar);
+    m_pausa.setSingleShot(true);
+    connect(&m_pausa, &QTimer::timeout, this, &ControladorVeltrisca::enviarProxima);
     connect(&m_socket, &QTcpSocket::connected, this, [this] {
         emit conectado();
         enviarProxima();
@@ -155,7 +157,7 @@ void ControladorVeltrisca::concluirResposta()
         m_resumo.recusadas += recusadas;
         m_resumo.semResposta += std::max(0, m_esperadasRajada - aceitas - recusadas);
         emit respostaRecebida(m_numero, QString::fromLatin1(std::exchange(m_resposta, QByteArray())));
-        enviarProxima();
+        seguir();
         return;
     }
     const qsizetype fim = m_resposta.indexOf('\n');
@@ -170,7 +172,7 @@ void ControladorVeltrisca::concluirResposta()
     else
         ++m_resumo.outras;
     emit respostaRecebida(m_numero, QString::fromLatin1(linha));
-    enviarProxima();
+    seguir();
 }
 
 void ControladorVeltrisca::desistir()
@@ -184,7 +186,7 @@ void ControladorVeltrisca::desistir()
         return;
     ++m_resumo.semResposta;
     emit semResposta(m_numero);
-    enviarProxima();
+    seguir();
 }
 
 void ControladorVeltrisca::perderConexao()
@@ -205,4 +207,12 @@ void ControladorVeltrisca::perderConexao()
         terminar();
     if (!m_terminado)
         m_reconexao.start();
+}
+
+void ControladorVeltrisca::seguir()
+{
+    if (m_pausa.interval() > 0)
+        m_pausa.start();
+    else
+        enviarProxima();
 }

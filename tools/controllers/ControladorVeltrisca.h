@@ -36,6 +36,8 @@ public:
     void definirPausaDivisao(int milissegundos) { m_pausaDivisao = milissegundos; }
     // Every message in one write; then the replies are awaited together.
     void definirRajada(bool rajada) { m_rajada = rajada; }
+    // A pause after each reply (or give-up) before the next message, as a line's pace.
+    void definirPausaEntreCaixas(int milissegundos) { m_pausa.setInterval(milissegundos); }
     // The connection is dropped right after message `numero` was sent (0: never).
     void definirQuedaAposEnvio(int numero) { m_quedaAposEnvio = numero; }
     // A message whose connection was lost before its reply is sent again after reconnecting.
@@ -59,6 +61,7 @@ signals:
 private:
     void conectar();
     void enviarProxima();
+    void seguir();
     void enviarRajada();
     void escrever(const QByteArray& bytes);
     void ler();
@@ -78,6 +81,7 @@ private:
     QTimer m_tempoResposta;
     QTimer m_silencio;
     QTimer m_reconexao;
+    QTimer m_pausa;
     QByteArray m_resposta;
     QString m_mensagemAtual;
     int m_pausaDivisao = 0;

@@ -35,9 +35,10 @@ int main(int argc, char** argv)
     const QCommandLineOption divisao(QStringLiteral("split-ms"), QStringLiteral("Send each message in two writes this far apart (0: one write)."), QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption rajada(QStringLiteral("burst"), QStringLiteral("Send every message in one write, then wait for all the replies."));
     const QCommandLineOption queda(QStringLiteral("drop-after"), QStringLiteral("Drop the connection right after sending message N."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption intervalo(QStringLiteral("interval-ms"), QStringLiteral("Pause after each reply before the next box."), QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption reenvio(QStringLiteral("resend"), QStringLiteral("Send a message again after reconnecting when its reply was lost."));
     opcoes.addOptions({host, porta, arquivo, quantidade, produto, primeiro, pecas, gramas, terminador, tempo, silencio, reconexao,
-                       divisao, rajada, queda, reenvio});
+                       divisao, rajada, queda, reenvio, intervalo});
     opcoes.process(app);
 
     QTextStream saida(stdout);
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     controlador.definirIntervaloReconexao(opcoes.value(reconexao).toInt());
     controlador.definirPausaDivisao(opcoes.value(divisao).toInt());
     controlador.definirRajada(opcoes.isSet(rajada));
+    controlador.definirPausaEntreCaixas(opcoes.value(intervalo).toInt());
     if (opcoes.isSet(rajada) && !opcoes.isSet(terminador))
         saida << "note: without --terminator the messages of a burst reach the station as one text" << Qt::endl;
     controlador.definirQuedaAposEnvio(opcoes.value(queda).toInt());

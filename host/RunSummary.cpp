@@ -1,0 +1,58 @@
+#include "RunSummary.h"
+
+#include "Query.h"
+
+qint64 RunSummary::lastRecord(const QString& databaseName)
+{
+    platform::Query q(databaseName);
+    q.setSql(QStringLiteral("select nvl(max(ID_PRODUCAO_AUTOMATICA), 0) N from KORVA_PCP.PRODUCAO_AUTOMATICA"));
+    q.open();
+    return qint64(q.fieldByName(QStringLiteral("N")).asFloat());
+}
+
+void RunSummary::readRecords(const QString& databaseName, qint64 afterRecord)
+{
+    platform::Query q(databaseName);
+    q.setSql(QStringLiteral("select ID_LOTE_ENTRADA, MENSAGEM_ERRO from KORVA_PCP.PRODUCAO_AUTOMATICA "
+                            "where ID_PRODUCAO_AUTOMATICA > :ultimo"));
+    q.bind(QStringLiteral("ultimo"), double(afterRecord));
+    q.open();
+    records = q.recordCount();
+    registered = 0;
+    refused.clear();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString message = q.fieldByName(QStringLiteral("MENSAGEM_ERRO")).asString().trimmed();
+        if (!q.fieldByName(QStringLiteral("ID_LOTE_ENTRADA")).isNull())
+            ++registered;
+        else
+            ++refused[message.startsWith(QLatin1String("ERROR_")) ? message.left(10) : QStringLiteral("other")];
+    }
+}
+
+bool RunSummary::complete() const
+{
+    return records == boxesTaken && (!messagesSent || *messagesSent == records);
+}
+
+QStringList RunSummary::lines() const
+{
+    auto watched = [](const std::optional<int>& value) {
+        return value ? QString::number(*value) : QStringLiteral("not watched");
+    };
+    QStringList out{QStringLiteral("summary:")};
+    if (messagesSent)
+        out << QStringLiteral("box messages sent by the line: %1").arg(*messagesSent);
+    out << QStringLiteral("boxes taken: %1").arg(boxesTaken) << QStringLiteral("records written: %1").arg(records)
+        << QStringLiteral("registered: %1").arg(registered);
+    int refusedTotal = 0;
+    for (int n : refused)
+        refusedTotal += n;
+    out << QStringLiteral("refused: %1").arg(refusedTotal);
+    for (auto r = refused.cbegin(); r != refused.cend(); ++r)
+        out << QStringLiteral("refused %1: %2").arg(r.key()).arg(r.value());
+    out << QStringLiteral("labels printed: %1").arg(watched(labels)) << QStringLiteral("replies sent: %1").arg(watched(replies))
+        << QStringLiteral("elapsed seconds: %1").arg(seconds, 0, 'f', 1)
+        << QStringLiteral("boxes per second: %1").arg(seconds > 0 ? boxesTaken / seconds : 0.0, 0, 'f', 2)
+        << QStringLiteral("every box message has its one record: %1").arg(complete() ? QStringLiteral("yes") : QStringLiteral("NO"));
+    return out;
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a run of the station did, in plain lines for people and scripts.
+struct RunSummary {
+    int boxesTaken = 0;              // box messages the station took
+    int records = 0;                 // station records written during the run
+    int registered = 0;              // of them, boxes registered as production
+    QMap<QString, int> refused;      // the others by error code ("ERROR_0005")
+    std::optional<int> messagesSent; // box messages the line sent, when watched
+    std::optional<int> labels;       // labels the printer got, when watched
+    std::optional<int> replies;      // replies the line got, when watched
+    double seconds = 0;
+
+    // The highest station record id now, to read the run's records after it.
+    static qint64 lastRecord(const QString& databaseName);
+    // Reads the records written after `afterRecord`.
+    void readRecords(const QString& databaseName, qint64 afterRecord);
+
+    // Every box message got its one record.
+    bool complete() const;
+    QStringList lines() const;
+};
