@@ -13,7 +13,7 @@ struct Vendor {
     const char* name;
     int line;        // the demo database's line of that vendor
 };
-constexpr Vendor kVendors[] = {{"veltrisca", 3}, {"quelmark", 2}, {"mirel", 1}};
+constexpr Vendor kVendors[] = {{"veltrisca", 3}, {"quelmark", 2}, {"mirel", 1}, {"serial", 4}};
 
 // The demo's two products: the paleta weighed as it comes, and the
 // contrafilé in boxes of four pieces, which the Veltrisca demo separates
@@ -26,6 +26,35 @@ platform::Query statement(const QString& database, const QString& sql)
     platform::Query q(database);
     q.setSql(sql);
     return q;
+}
+
+double nextId(const QString& database, const QString& table)
+{
+    auto q = statement(database, QStringLiteral("select nvl(max(ID_%1), 0) + 1 N from KORVA_PCP.%1").arg(table));
+    q.open();
+    return q.fieldByName(QStringLiteral("N")).asFloat();
+}
+
+// Inserts the current row of `source` into the table, with `overrides` in
+// place of its own values.
+void insertCopy(const QString& database, const QString& table, const platform::Query& source, const QVariantMap& overrides)
+{
+    QStringList columns;
+    QStringList values;
+    auto insert = statement(database, QString());
+    auto add = [&](const QString& column, const QVariant& value) {
+        columns << column;
+        values << QLatin1Char(':') + column;
+        insert.bind(column, value);
+    };
+    for (auto o = overrides.cbegin(); o != overrides.cend(); ++o)
+        add(o.key(), o.value());
+    for (int i = 0; !source.isEmpty() && i < source.fieldNames().size(); ++i)
+        if (const QString column = source.fieldNames().at(i).toUpper(); !overrides.contains(column))
+            add(column, source.field(i).value());
+    insert.setSql(QStringLiteral("insert into KORVA_PCP.%1 (%2) values (%3)")
+                      .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    insert.execSql();
 }
 
 } // namespace
@@ -119,6 +148,11 @@ bool DemoLine::start(const QString& databaseName, const QString& sourceTerminal,
     // Ids of 7 digits at most: the Quelmark text carries 7.
     const QList<Box> boxes = planBoxes(qMax<qint64>(qint64(top.fieldByName(QStringLiteral("N")).asFloat()), 10001));
     prepareDatabase(databaseName, boxes, sourceTerminal);
+    for (const Box& box : boxes) {
+        // The reader's code is the box message up to its "%": the station adds the weight.
+        m_codes << mensagemCaixa(box.product, box.preLabel, box.pieces, box.grams).left(25);
+        m_grams << box.grams;
+    }
     return writeBoxFile(boxes, error) && startPrinter(error) && startController(error);
 }
 
@@ -161,7 +195,7 @@ void DemoLine::prepareDatabase(const QString& db, const QList<Box>& boxes, const
                                  "and ID_ORDEM_VENDA is null"))
         .execSql();
 
-    // The demo terminal: the source terminal's parameters, once.
+    // The demo terminal: the source terminal's parameters and scales, once.
     auto exists = statement(db, QStringLiteral("select count(*) N from KORVA_PCP.PARAMETRO_BALANCA where ESTACAO = :estacao"));
     exists.bind(QStringLiteral("estacao"), kTerminal);
     exists.open();
@@ -169,30 +203,31 @@ void DemoLine::prepareDatabase(const QString& db, const QList<Box>& boxes, const
         auto source = statement(db, QStringLiteral("select * from KORVA_PCP.PARAMETRO_BALANCA where ESTACAO = :estacao"));
         source.bind(QStringLiteral("estacao"), sourceTerminal);
         source.open();
-        auto id = statement(db, QStringLiteral("select nvl(max(ID_PARAMETRO_BALANCA), 0) + 1 N from KORVA_PCP.PARAMETRO_BALANCA"));
-        id.open();
-        QStringList columns{QStringLiteral("ID_PARAMETRO_BALANCA"), QStringLiteral("ESTACAO")};
-        QStringList values{QStringLiteral(":ID_PARAMETRO_BALANCA"), QStringLiteral(":ESTACAO")};
-        auto copy = statement(db, QString());
-        copy.bind(QStringLiteral("ID_PARAMETRO_BALANCA"), id.fieldByName(QStringLiteral("N")).asFloat());
-        copy.bind(QStringLiteral("ESTACAO"), kTerminal);
-        if (source.isEmpty()) {
-            columns << QStringLiteral("CODIGO_EMPRESA");
-            values << QStringLiteral(":CODIGO_EMPRESA");
-            copy.bind(QStringLiteral("CODIGO_EMPRESA"), 1);
-        }
-        for (int i = 0; !source.isEmpty() && i < source.fieldNames().size(); ++i) {
-            const QString column = source.fieldNames().at(i).toUpper();
-            if (columns.contains(column))
-                continue;
-            columns << column;
-            values << QLatin1Char(':') + column;
-            copy.bind(column, source.field(i).value());
-        }
-        copy.setSql(QStringLiteral("insert into KORVA_PCP.PARAMETRO_BALANCA (%1) values (%2)")
-                        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-        copy.execSql();
+        const double id = nextId(db, QStringLiteral("PARAMETRO_BALANCA"));
+        QVariantMap terminal{{QStringLiteral("ID_PARAMETRO_BALANCA"), id}, {QStringLiteral("ESTACAO"), kTerminal}};
+        if (source.isEmpty())
+            terminal.insert(QStringLiteral("CODIGO_EMPRESA"), 1);
+        insertCopy(db, QStringLiteral("PARAMETRO_BALANCA"), source, terminal);
+        auto scales = statement(db, QStringLiteral("select * from KORVA_PCP.PARAMETRO_BALANCA_ITEM where ID_PARAMETRO_BALANCA = :id"));
+        scales.bind(QStringLiteral("id"), source.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA")).value());
+        scales.open();
+        for (scales.first(); !source.isEmpty() && !scales.eof(); scales.next())
+            insertCopy(db, QStringLiteral("PARAMETRO_BALANCA_ITEM"), scales,
+                       {{QStringLiteral("ID_PARAMETRO_BALANCA_ITEM"), nextId(db, QStringLiteral("PARAMETRO_BALANCA_ITEM"))},
+                        {QStringLiteral("ID_PARAMETRO_BALANCA"), id}});
     }
+    // Its serial reader and scale are the simulators' pseudo-terminals.
+    auto reader = statement(db, QStringLiteral("update KORVA_PCP.PARAMETRO_BALANCA set PORTA_LEITOR = :porta "
+                                               "where ESTACAO = :estacao"));
+    reader.bind(QStringLiteral("porta"), m_settings.folder + QStringLiteral("/leitor"));
+    reader.bind(QStringLiteral("estacao"), kTerminal);
+    reader.execSql();
+    auto scale = statement(db, QStringLiteral("update KORVA_PCP.PARAMETRO_BALANCA_ITEM set PORTA = :porta where COMUNICACAO = 'S' "
+                                              "and ID_PARAMETRO_BALANCA in (select ID_PARAMETRO_BALANCA from "
+                                              "KORVA_PCP.PARAMETRO_BALANCA where ESTACAO = :estacao)"));
+    scale.bind(QStringLiteral("porta"), m_settings.folder + QStringLiteral("/balanca"));
+    scale.bind(QStringLiteral("estacao"), kTerminal);
+    scale.execSql();
     auto printer = statement(db, QStringLiteral("update KORVA_PCP.PARAMETRO_BALANCA set PORTA_IMPRESSORA_1 = :porta "
                                                 "where ESTACAO = :estacao"));
     printer.bind(QStringLiteral("porta"), m_settings.folder + QStringLiteral("/impressora"));
@@ -270,6 +305,8 @@ bool DemoLine::startController(QString& error)
         }
         return true;
     }
+    if (m_settings.vendor == QLatin1String("serial"))
+        return startSerialDevices(error);
     // Mirel: the PLC's tag server, which the station's OPC client reaches by
     // its server name.
     m_controller = std::make_unique<SimulatorProcess>(
@@ -291,8 +328,42 @@ bool DemoLine::startController(QString& error)
     return true;
 }
 
+bool DemoLine::startSerialDevices(QString& error)
+{
+    m_scale = std::make_unique<SimulatorProcess>(
+        QStringLiteral("scale-simulator"), QStringList{QStringLiteral("--link"), m_settings.folder + QStringLiteral("/balanca")});
+    m_controller = std::make_unique<SimulatorProcess>(
+        QStringLiteral("reader-simulator"), QStringList{QStringLiteral("--link"), m_settings.folder + QStringLiteral("/leitor")});
+    if (!m_scale->start(QStringLiteral("serial "), 10000, error) || !m_controller->start(QStringLiteral("serial "), 10000, error))
+        return false;
+    // A weighed box takes the line's whole weighing time; the next code must
+    // find the station waiting for it.
+    auto line = statement(m_database, QStringLiteral("select nvl(TIMEOUT_PESAGEM, 7000) T from KORVA_PCP.LINHA_PRODUCAO "
+                                                     "where ID_LINHA_PRODUCAO = :linha"));
+    line.bind(QStringLiteral("linha"), lineId());
+    line.open();
+    m_feeder.setInterval(qMax(m_settings.intervalMs, line.fieldByName(QStringLiteral("T")).asInteger() + 1500));
+    connect(&m_feeder, &QTimer::timeout, this, &DemoLine::feedSerialBox);
+    m_feeder.start();
+    return true;
+}
+
+void DemoLine::feedSerialBox()
+{
+    if (m_fed >= m_codes.size()) {
+        m_feeder.stop();
+        return;
+    }
+    m_scale->send(QStringLiteral("weight %1").arg(m_grams.at(m_fed) / 1000.0, 0, 'f', 3));
+    m_controller->send(m_codes.at(m_fed));
+    ++m_fed;
+}
+
 void DemoLine::stopLine()
 {
+    m_feeder.stop();
+    if (m_scale)
+        m_scale->stop();
     // A controller that sent everything is finishing its summary: let it.
     if (m_controller)
         m_controller->stop(500);
@@ -309,7 +380,7 @@ void DemoLine::stopPrinter()
 QList<std::pair<QString, qint64>> DemoLine::processes() const
 {
     QList<std::pair<QString, qint64>> list;
-    for (const auto* process : {m_printer.get(), m_controller.get()})
+    for (const auto* process : {m_printer.get(), m_controller.get(), m_scale.get()})
         if (process)
             list.append({process->program(), process->processId()});
     return list;
@@ -317,6 +388,8 @@ QList<std::pair<QString, qint64>> DemoLine::processes() const
 
 int DemoLine::boxesSent() const
 {
+    if (m_settings.vendor == QLatin1String("serial"))
+        return m_fed;
     if (!m_controller)
         return 0;
     return m_controller->counted(m_settings.vendor == QLatin1String("mirel") ? QStringLiteral(" presented: ")

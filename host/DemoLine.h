@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -15,7 +17,7 @@ class DemoLine : public QObject {
     Q_OBJECT
 public:
     struct Settings {
-        QString vendor = QStringLiteral("veltrisca"); // "veltrisca", "quelmark" or "mirel"
+        QString vendor = QStringLiteral("veltrisca"); // "veltrisca", "quelmark", "mirel" or "serial"
         int boxes = 1800;          // an hour at the default pace
         int intervalMs = 2000;     // pause between boxes
         int printerPort = 0;       // the label printer simulator's; 0: chosen by the system
@@ -56,10 +58,19 @@ private:
     bool writeBoxFile(const QList<Box>& boxes, QString& error) const;
     bool startPrinter(QString& error);
     bool startController(QString& error);
+    bool startSerialDevices(QString& error);
+    void feedSerialBox();
 
     Settings m_settings;
     QString m_database;
     std::unique_ptr<SimulatorProcess> m_printer;
-    std::unique_ptr<SimulatorProcess> m_controller;
+    std::unique_ptr<SimulatorProcess> m_controller; // the line's controller, or the code reader
+    std::unique_ptr<SimulatorProcess> m_scale;
+    // Without a controller the host plays the line: each box is a weight on
+    // the scale, then its code at the reader.
+    QTimer m_feeder;
+    QStringList m_codes;
+    QList<int> m_grams;
+    int m_fed = 0;
     std::unique_ptr<PrinterRelay> m_relay;
 };

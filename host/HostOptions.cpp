@@ -27,7 +27,7 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     const QCommandLineOption secondsOption(QStringLiteral("stop-after-seconds"), QStringLiteral("Stop after S seconds."), QStringLiteral("S"));
     const QCommandLineOption stationOption(QStringLiteral("station"), QStringLiteral("Terminal name the station runs as (default ESTACAO-DEMO, or ClientName when set)."), QStringLiteral("NAME"));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the station window (PNG) a second after it shows."), QStringLiteral("FILE"));
-    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Run a simulated line of that vendor: veltrisca, quelmark or mirel."), QStringLiteral("VENDOR"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Run a simulated line: veltrisca, quelmark, mirel or serial (code reader and scale)."), QStringLiteral("VENDOR"));
     const QCommandLineOption demoBoxesOption(QStringLiteral("demo-boxes"), QStringLiteral("Boxes the simulated line sends (default 1800)."), QStringLiteral("N"));
     const QCommandLineOption demoIntervalOption(QStringLiteral("demo-interval-ms"), QStringLiteral("Pause between the simulated line's boxes (default 2000)."), QStringLiteral("MS"));
     const QCommandLineOption demoPrinterOption(QStringLiteral("demo-printer-port"), QStringLiteral("TCP port of the label printer simulator (default: any free one)."), QStringLiteral("N"));

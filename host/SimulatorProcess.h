@@ -25,6 +25,8 @@ public:
     // Lets it end by itself for up to `graceMs` (it may be finishing its
     // summary), then asks it to end, then kills it.
     void stop(int graceMs = 0);
+    // A command on its standard input.
+    void send(const QString& command) { m_process.write(command.toUtf8() + '\n'); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     qint64 processId() const { return m_process.processId(); }
 

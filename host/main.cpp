@@ -163,7 +163,7 @@ int main(int argc, char* argv[])
     const QString sourceTerminal = options.station;
     if (!options.demo.isEmpty()) {
         if (!DemoLine::knownVendor(options.demo))
-            return fail(64, QStringLiteral("--demo expects veltrisca, quelmark or mirel"));
+            return fail(64, QStringLiteral("--demo expects veltrisca, quelmark, mirel or serial"));
         options.station = DemoLine::kTerminal;
         options.start = true;
     }

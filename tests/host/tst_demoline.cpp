@@ -13,6 +13,8 @@ class TestDemoLine : public QObject {
     Q_OBJECT
 private slots:
     void headlessRunSummarisesEveryBox();
+    void otherVendorsLines_data();
+    void otherVendorsLines();
     void takenPrinterPortIsNamed();
     void takenStationPortGivesTheWarning();
 
@@ -89,6 +91,35 @@ void TestDemoLine::headlessRunSummarisesEveryBox()
                           120000);
     QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
     QVERIFY2(again.out.contains(QLatin1String("registered: 3")), qPrintable(again.out));
+}
+
+void TestDemoLine::otherVendorsLines_data()
+{
+    QTest::addColumn<QString>("vendor");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("replies");
+    QTest::newRow("Quelmark: the station connects to the controller") << QStringLiteral("quelmark") << 3 << QStringLiteral("not watched");
+    QTest::newRow("Mirel: PLC tags") << QStringLiteral("mirel") << 3 << QStringLiteral("3");
+    // A weighed box takes the line's whole weighing time (7 s in the demo).
+    QTest::newRow("serial reader and scale on pseudo-terminals") << QStringLiteral("serial") << 2 << QStringLiteral("not watched");
+}
+
+// Each vendor's simulated line: good boxes registered, each with its label.
+void TestDemoLine::otherVendorsLines()
+{
+    QFETCH(QString, vendor);
+    QFETCH(int, boxes);
+    QFETCH(QString, replies);
+    const QString n = QString::number(boxes);
+    const Run r = run({QStringLiteral("--database"), m_dir.path() + QStringLiteral("/vendors"), QStringLiteral("--demo"), vendor,
+                       QStringLiteral("--modeless"), QStringLiteral("--summary"), QStringLiteral("--demo-boxes"), n,
+                       QStringLiteral("--demo-interval-ms"), QStringLiteral("300"), QStringLiteral("--stop-after-boxes"), n,
+                       QStringLiteral("--stop-after-seconds"), QStringLiteral("90")},
+                      150000);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    for (const QString& line : {QStringLiteral("boxes taken: ") + n, QStringLiteral("registered: ") + n,
+                                QStringLiteral("labels printed: ") + n, QStringLiteral("replies sent: ") + replies})
+        QVERIFY2(r.out.contains(line + u'\n'), qPrintable(line + QStringLiteral("\n") + r.out));
 }
 
 // A simulator that cannot listen ends the run at once, saying which port.

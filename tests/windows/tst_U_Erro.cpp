@@ -94,7 +94,9 @@ void TestU_Erro::traduz()
     QFETCH(QString, exibida);
     int resultado = -1;
     Usuario usuario([&](QDialog* janela) {
-        // Enter closes it through "Fechar", whatever holds the focus.
+        // Enter closes it through "Fechar", whatever holds the focus, once
+        // the window is active (a busy machine shows it before activating it).
+        static_cast<void>(QTest::qWaitForWindowActive(janela));
         QTest::keyClick(janela, Qt::Key_Return);
         resultado = janela->result();
     });
