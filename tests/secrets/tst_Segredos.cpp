@@ -17,6 +17,19 @@
 
 namespace {
 
+// A port station-host can listen on a moment later: one the system never
+// hands out by itself (below the ephemeral range), so that no other
+// program's listener or connection takes it meanwhile.
+quint16 portaFixaLivre()
+{
+    for (;;) {
+        QTcpServer prova;
+        const auto porta = quint16(20000 + QRandomGenerator::global()->bounded(12000));
+        if (prova.listen(QHostAddress::LocalHost, porta))
+            return porta;
+    }
+}
+
 QString senhaAleatoria(const QString& prefixo)
 {
     const QString alfabeto = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
@@ -67,10 +80,7 @@ void TestSegredos::nenhumaSenhaNaSaida()
 
     // The Veltrisca line listens on a free port and prints to a file; three
     // boxes were packed.
-    QTcpServer reserva;
-    QVERIFY(reserva.listen(QHostAddress::LocalHost, 0));
-    const quint16 porta = reserva.serverPort();
-    reserva.close();
+    const quint16 porta = portaFixaLivre();
     {
         platform::HostSession sessao;
         QSqlDatabase db = enterprise::openHostSession(banco, QStringLiteral("segredos"), QStringLiteral("OPERADOR"), sessao);
@@ -102,11 +112,13 @@ void TestSegredos::nenhumaSenhaNaSaida()
     controlador.adicionarMensagens({QStringLiteral("0001001010000300001") + QStringLiteral("11D01%20150g"),
                                     QStringLiteral("0001001010000399999") + QStringLiteral("11D01%20150g"),
                                     QStringLiteral("0001001010000300002") + QStringLiteral("11D01%20150g")});
+    QStringList respostas;
+    connect(&controlador, &ControladorVeltrisca::respostaRecebida, this,
+            [&respostas](int numero, const QString& resposta) { respostas << QString::number(numero) + u' ' + resposta; });
     QSignalSpy fim(&controlador, &ControladorVeltrisca::terminado);
     controlador.iniciar();
     QVERIFY(fim.wait(60000));
-    QCOMPARE(controlador.resumo().aceitas, 2);
-    QCOMPARE(controlador.resumo().recusadas, 1);
+    QVERIFY2(controlador.resumo().aceitas == 2 && controlador.resumo().recusadas == 1, qPrintable(respostas.join(u'|')));
     QVERIFY(estacao->waitForFinished(60000));
     QCOMPARE(estacao->exitCode(), 0);
 

@@ -37,11 +37,17 @@ constexpr qint64 kPrimeira = 200001;
 // The station's connections wait this long for a lock (the stand-in's busy time-out).
 constexpr int kEsperaTravaMs = 10000;
 
+// A port station-host can listen on across its restarts: one the system
+// never hands out by itself (below the ephemeral range), so that no other
+// program's listener or connection takes it while the station is down.
 quint16 portaLivre()
 {
-    QTcpServer reserva;
-    reserva.listen(QHostAddress::LocalHost, 0);
-    return reserva.serverPort();
+    for (;;) {
+        QTcpServer prova;
+        const auto porta = quint16(20000 + QRandomGenerator::system()->bounded(12000));
+        if (prova.listen(QHostAddress::LocalHost, porta))
+            return porta;
+    }
 }
 
 } // namespace
