@@ -78,7 +78,7 @@ void TestSegredos::nenhumaSenhaNaSaida()
     QVERIFY(criar->waitForFinished(60000));
     QCOMPARE(criar->exitCode(), 0);
 
-    // The Veltrisca line listens on a free port and prints to a file; three
+    // The Veltrisca line listens on a free port and prints to a file; the
     // boxes were packed.
     const quint16 porta = portaFixaLivre();
     {
@@ -92,7 +92,7 @@ void TestSegredos::nenhumaSenhaNaSaida()
         QVERIFY(q.exec());
         QVERIFY(q.exec(QStringLiteral("INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_ALFA, ID_LINHA_PRODUCAO, "
                                       "SEQUENCIAL_PRODUTO, AMOSTRA_AUTOMATICA) VALUES (300001, '300001', 3, 1, 0), "
-                                      "(300002, '300002', 3, 1, 0)")));
+                                      "(300002, '300002', 3, 1, 0), (300003, '300003', 3, 1, 0)")));
         q.finish();
         // Mid-morning of a production day, whenever the test runs.
         platform::standin::pinClock(db, QDateTime(QDate::currentDate(), QTime(10, 0)));
@@ -102,7 +102,7 @@ void TestSegredos::nenhumaSenhaNaSaida()
 
     auto estacao = executar({QStringLiteral("--database"), banco, QStringLiteral("--modeless"), QStringLiteral("--line"),
                              QStringLiteral("3"), QStringLiteral("--start"), QStringLiteral("--monitor"),
-                             QStringLiteral("--stop-after-boxes"), QStringLiteral("3")},
+                             QStringLiteral("--stop-after-boxes"), QStringLiteral("4")},
                             QStringLiteral("estacao"));
     ControladorVeltrisca controlador;
     controlador.definirEstacao(QStringLiteral("127.0.0.1"), porta);
@@ -111,14 +111,19 @@ void TestSegredos::nenhumaSenhaNaSaida()
     controlador.definirIntervaloReconexao(100);
     controlador.adicionarMensagens({QStringLiteral("0001001010000300001") + QStringLiteral("11D01%20150g"),
                                     QStringLiteral("0001001010000399999") + QStringLiteral("11D01%20150g"),
-                                    QStringLiteral("0001001010000300002") + QStringLiteral("11D01%20150g")});
+                                    QStringLiteral("0001001010000300002") + QStringLiteral("11D01%20150g"),
+                                    // Ends the run: station-host closes the window once it counts this
+                                    // box, and its reply may not get out first.
+                                    QStringLiteral("0001001010000300003") + QStringLiteral("11D01%20150g")});
     QStringList respostas;
-    connect(&controlador, &ControladorVeltrisca::respostaRecebida, this,
-            [&respostas](int numero, const QString& resposta) { respostas << QString::number(numero) + u' ' + resposta; });
+    connect(&controlador, &ControladorVeltrisca::respostaRecebida, this, [&respostas](int numero, const QString& resposta) {
+        if (numero <= 3)
+            respostas << QString::number(numero) + u' ' + resposta.left(3);
+    });
     QSignalSpy fim(&controlador, &ControladorVeltrisca::terminado);
     controlador.iniciar();
     QVERIFY(fim.wait(60000));
-    QVERIFY2(controlador.resumo().aceitas == 2 && controlador.resumo().recusadas == 1, qPrintable(respostas.join(u'|')));
+    QCOMPARE(respostas, QStringList({QStringLiteral("1 200"), QStringLiteral("2 400"), QStringLiteral("3 200")}));
     QVERIFY(estacao->waitForFinished(60000));
     QCOMPARE(estacao->exitCode(), 0);
 
@@ -127,7 +132,7 @@ void TestSegredos::nenhumaSenhaNaSaida()
     QFile saida(saidas + QStringLiteral("/estacao.out"));
     QVERIFY(saida.open(QIODevice::ReadOnly));
     const QByteArray linhas = saida.readAll();
-    QVERIFY2(linhas.contains("monitoring on") && linhas.contains("boxes processed: 3"), linhas.constData());
+    QVERIFY2(linhas.contains("monitoring on") && linhas.contains("boxes processed: 4"), linhas.constData());
     const QStringList logs = QDir(saidas + QStringLiteral("/tmp")).entryList({QStringLiteral("logEsteira*.doc")}, QDir::Files);
     QVERIFY(!logs.isEmpty());
 
