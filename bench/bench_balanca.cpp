@@ -1,7 +1,7 @@
 // Scale protocol and weighing: frames per second through geraStringLeitura +
 // processarString, and the processor a weighing and a waiting reader use
 // (getrusage of this process over a few seconds, the simulators running as
-// processes of their own). Prints medians; a benchmark, not a timed test.
+// processes of their own). Prints medians, one BENCH line per figure.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSerialPort>
@@ -14,6 +14,7 @@
 
 #include "BalancaDemo.h"
 #include "CaixaTeste.h"
+#include "FiguraBench.h"
 #include "ProtocoloBalanca.h"
 #include "Rotinas.h"
 #include "SerialPacketSplitter.h"
@@ -21,18 +22,8 @@
 
 namespace {
 
-double segundosCpu()
-{
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
-double mediana(QList<double> valores)
-{
-    std::sort(valores.begin(), valores.end());
-    return valores.at(valores.size() / 2);
-}
+using bench::mediana;
+using bench::segundosCpu;
 
 // A simulator process; its first line says where it listens.
 struct Simulador {
@@ -88,7 +79,8 @@ void BenchBalanca::quadrosPorSegundo()
         taxas << double(quadros) * 1000.0 / double(relogio.elapsed());
     }
     QVERIFY(balanca.StringProcessada);
-    qInfo("geraStringLeitura + processarString: median %.0f frames/s (target >= 1000000)", mediana(taxas));
+    QVERIFY(bench::relatar("scale_frames_parsed_per_second", mediana(taxas), "frames/s", bench::Alvo::MaiorOuIgual,
+                           1000000, 0));
 }
 
 void BenchBalanca::cpuDaPesagem()
@@ -126,7 +118,8 @@ void BenchBalanca::cpuDaPesagem()
         usos << (segundosCpu() - antes) * 100.0 * 1000.0 / double(relogio.elapsed());
         QCOMPARE(resultado, QStringLiteral("C12345g"));
     }
-    qInfo("weighing (3 s, scale sending 20 frames/s): median %.2f %% of one core (target < 2 %%)", mediana(usos));
+    // Weighing for 3 s while the scale sends 20 frames/s.
+    QVERIFY(bench::relatar("weighing_cpu", mediana(usos), "percent_of_core", bench::Alvo::Menor, 2));
 }
 
 void BenchBalanca::cpuDoLeitorEsperando()
@@ -162,7 +155,8 @@ void BenchBalanca::cpuDoLeitorEsperando()
         usos << (segundosCpu() - antes) * 100.0 * 1000.0 / double(relogio.elapsed());
     }
     FecharPortaPeriferico(&porta);
-    qInfo("waiting reader (3 s, port open, no code): median %.2f %% of one core (target < 2 %%)", mediana(usos));
+    // 3 s with the reader's port open and no code.
+    QVERIFY(bench::relatar("waiting_reader_cpu", mediana(usos), "percent_of_core", bench::Alvo::Menor, 2));
 }
 
 QTEST_GUILESS_MAIN(BenchBalanca)

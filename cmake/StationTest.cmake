@@ -12,8 +12,12 @@ function(add_station_test name)
   station_target_defaults(${name})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
+  set(_environment "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+  if(STATION_TSAN_OPTIONS)
+    list(APPEND _environment "TSAN_OPTIONS=${STATION_TSAN_OPTIONS}")
+  endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+    ENVIRONMENT "${_environment}")
 endfunction()

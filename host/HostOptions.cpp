@@ -23,6 +23,7 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     const QCommandLineOption lineOption(QStringLiteral("line"), QStringLiteral("Production line to choose."), QStringLiteral("ID"));
     const QCommandLineOption dateOption(QStringLiteral("date"), QStringLiteral("Production date to choose."), QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption startOption(QStringLiteral("start"), QStringLiteral("Press \"Iniciar\" once the window shows."));
+    const QCommandLineOption monitorOption(QStringLiteral("monitor"), QStringLiteral("Tick \"Monitorar\" once the window shows (the run logs are kept)."));
     const QCommandLineOption boxesOption(QStringLiteral("stop-after-boxes"), QStringLiteral("Stop after N processed boxes."), QStringLiteral("N"));
     const QCommandLineOption secondsOption(QStringLiteral("stop-after-seconds"), QStringLiteral("Stop after S seconds."), QStringLiteral("S"));
     const QCommandLineOption stationOption(QStringLiteral("station"), QStringLiteral("Terminal name the station runs as (default ESTACAO-DEMO, or ClientName when set)."), QStringLiteral("NAME"));
@@ -36,7 +37,7 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     parser.addOptions({screenshotAfterOption});
     parser.addOptions({demoOption, demoBoxesOption, demoIntervalOption, demoPrinterOption, summaryOption});
     parser.addOptions({stationOption, screenshotOption, databaseOption, createOption, userOption, modelessOption, languageOption, companyOption,
-                       lineOption, dateOption, startOption, boxesOption, secondsOption});
+                       lineOption, dateOption, startOption, monitorOption, boxesOption, secondsOption});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -80,6 +81,7 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
         }
     }
     start = parser.isSet(startOption);
+    monitor = parser.isSet(monitorOption);
     screenshot = parser.value(screenshotOption);
     if (parser.isSet(stationOption))
         station = parser.value(stationOption);

@@ -15,6 +15,7 @@ struct HostOptions {
     std::optional<int> line;
     QDate date;
     bool start = false;
+    bool monitor = false;      // --monitor: tick "Monitorar" once the window shows
     std::optional<int> stopAfterBoxes;
     std::optional<double> stopAfterSeconds;
     QString station = QStringLiteral("ESTACAO-DEMO"); // terminal name, given to the module as "ClientName"

@@ -92,6 +92,12 @@ private:
             out() << "window title: " << window->windowTitle() << Qt::endl;
             if (auto* button = window->findChild<QAbstractButton*>(QStringLiteral("btnInicio")))
                 out() << "start button: " << button->text() << Qt::endl;
+            if (m_options.monitor) {
+                auto* monitor = window->findChild<QAbstractButton*>(QStringLiteral("cbMonitorar"));
+                if (monitor && !monitor->isChecked())
+                    monitor->click();
+                out() << (monitor ? "monitoring on" : "the station window has no monitoring") << Qt::endl;
+            }
             if (m_options.line || m_options.date.isValid() || m_options.start) {
                 const bool ok = QMetaObject::invokeMethod(window, "automatizar", Q_ARG(int, m_options.line.value_or(-1)),
                                                           Q_ARG(QDate, m_options.date), Q_ARG(bool, m_options.start));

@@ -810,6 +810,10 @@ void TF_ProducaoAutomatizada::cbMonitorarClick()
 
 void TF_ProducaoAutomatizada::Monitoragem(const QString& texto)
 {
+    // Most lines come while monitoring is off (a waiting Mirel run logs
+    // several per poll): they must not cost the local time of day.
+    if (!logMonitoramento.Ativo())
+        return;
     if (logMonitoramento.Registrar(texto))
         AgendarMonitoragem();
 }

@@ -1,5 +1,7 @@
 #include "WtFileTime.h"
 
+#include <ctime>
+
 namespace wtclient {
 namespace {
 // File-time ticks from 1601-01-01 to 1970-01-01.
@@ -33,7 +35,21 @@ QDateTime dateTimeFromFileTime(const WTFileTime& time)
 
 double dateNumberFromFileTime(const WTFileTime& time)
 {
-    const QDateTime local = dateTimeFromFileTime(time).toLocalTime();
+    const QDateTime utc = dateTimeFromFileTime(time);
+    QDateTime local;
+#ifndef Q_OS_WIN
+    // Through localtime_r, which reads the zone once: a polling station
+    // converts every read's time stamp, and QDateTime's conversion looks the
+    // zone file up again each time.
+    const qint64 msecs = utc.toMSecsSinceEpoch();
+    const time_t seconds = time_t(msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000);
+    tm partes{};
+    if (localtime_r(&seconds, &partes))
+        local = QDateTime(QDate(partes.tm_year + 1900, partes.tm_mon + 1, partes.tm_mday),
+                          QTime(partes.tm_hour, partes.tm_min, partes.tm_sec, int(msecs - qint64(seconds) * 1000)));
+#endif
+    if (!local.isValid())
+        local = utc.toLocalTime();
     const double days = double(QDate(1899, 12, 30).daysTo(local.date()));
     const double fraction = local.time().msecsSinceStartOfDay() / kMsecsPerDay;
     return days >= 0 ? days + fraction : days - fraction;

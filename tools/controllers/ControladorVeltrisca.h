@@ -43,6 +43,8 @@ public:
     // A message whose connection was lost before its reply is sent again after reconnecting.
     void definirReenvio(bool reenviar) { m_reenviar = reenviar; }
     void iniciar();
+    // The link fails now, wherever the exchange stands (a fault a test injects).
+    void derrubarConexao() { m_socket.abort(); }
 
     const Resumo& resumo() const { return m_resumo; }
 

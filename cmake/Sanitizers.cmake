@@ -1,0 +1,17 @@
+# STATION_SANITIZE: sanitizers every target of the project is built with, as
+# the compiler spells them: "address,undefined" for the fuzz runs, "thread"
+# for the race checks; empty for none. Use a build folder of its own.
+set(STATION_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined | thread | empty)")
+if(STATION_SANITIZE)
+  string(REPLACE "," ";" _station_sanitizers "${STATION_SANITIZE}")
+  if("thread" IN_LIST _station_sanitizers AND "address" IN_LIST _station_sanitizers)
+    message(FATAL_ERROR "STATION_SANITIZE: thread and address cannot be combined")
+  endif()
+  # A finding stops the program, so a test fails instead of printing and going on.
+  add_compile_options(-fsanitize=${STATION_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${STATION_SANITIZE})
+  if("thread" IN_LIST _station_sanitizers)
+    # Reports inside Qt or SQLite that are known false positives, each explained there.
+    set(STATION_TSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp halt_on_error=1 second_deadlock_stack=1")
+  endif()
+endif()

@@ -1,0 +1,298 @@
+// A thousand boxes through a Veltrisca line while everything around the
+// station fails at random: the controller's link drops under a box, the label
+// printer stalls or refuses, another connection locks the database past the
+// busy time-out, the station restarts every few seconds, and the station's
+// process is killed and started again. The faults follow a seeded generator;
+// the seed is printed, and KORVA_SOAK_SEED replays a run.
+//
+// Afterwards: every box message got exactly one reply at the controller and
+// at least one outcome record; exactly one unless the station's process was
+// killed while the box was unanswered (a text taken by a killed process is
+// sent again by the controller, and the new process knows nothing of it);
+// no pre-label has two box rows; the database passes its integrity check.
+#include "BancoTeste.h"
+#include "ControladorVeltrisca.h"
+#include "ImpressoraComFalhas.h"
+#include "StandIn.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 kPrimeira = 200001;
+// The station's connections wait this long for a lock (the stand-in's busy time-out).
+constexpr int kEsperaTravaMs = 10000;
+
+// A port station-host can listen on across its restarts: one the system
+// never hands out by itself (below the ephemeral range), so that no other
+// program's listener or connection takes it while the station is down.
+quint16 portaLivre()
+{
+    for (;;) {
+        QTcpServer prova;
+        const auto porta = quint16(20000 + QRandomGenerator::system()->bounded(12000));
+        if (prova.listen(QHostAddress::LocalHost, porta))
+            return porta;
+    }
+}
+
+} // namespace
+
+class TestSoakFalhas : public QObject {
+    Q_OBJECT
+private slots:
+    void milCaixasComFalhas();
+
+private:
+    void iniciarEstacao();
+    void matarEstacao();
+
+    QString m_pastaBanco;
+    QTemporaryDir m_temp;
+    QProcess* m_estacao = nullptr;
+    int m_processos = 0;
+};
+
+void TestSoakFalhas::iniciarEstacao()
+{
+    m_estacao = new QProcess(this);
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("TMPDIR"), m_temp.path());
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ambiente.insert(QStringLiteral("KORVA_STATION_RESTART_MS"), QStringLiteral("3000"));
+    m_estacao->setProcessEnvironment(ambiente);
+    const QString saida = m_temp.filePath(QStringLiteral("station-host-%1.log").arg(++m_processos));
+    m_estacao->setStandardOutputFile(saida);
+    m_estacao->setStandardErrorFile(saida, QIODevice::Append);
+    m_estacao->start(QStringLiteral(STATION_HOST), {QStringLiteral("--database"), m_pastaBanco, QStringLiteral("--modeless"),
+                                                    QStringLiteral("--line"), QStringLiteral("3"), QStringLiteral("--start")});
+    QVERIFY(m_estacao->waitForStarted(10000));
+}
+
+void TestSoakFalhas::matarEstacao()
+{
+    m_estacao->kill();
+    m_estacao->waitForFinished(10000);
+    m_estacao->deleteLater();
+    m_estacao = nullptr;
+}
+
+void TestSoakFalhas::milCaixasComFalhas()
+{
+    const int kCaixas = qEnvironmentVariableIntValue("KORVA_SOAK_BOXES") > 0
+                            ? qEnvironmentVariableIntValue("KORVA_SOAK_BOXES")
+                            : 1000;
+    bool semente_dada = false;
+    const quint32 semente = quint32(qEnvironmentVariable("KORVA_SOAK_SEED").toULong(&semente_dada));
+    const quint32 usada = semente_dada ? semente : QRandomGenerator::system()->generate();
+    std::printf("SOAK seed=%u (replay with KORVA_SOAK_SEED=%u)\n", usada, usada);
+    std::fflush(stdout);
+    QRandomGenerator sorte(usada);
+
+    BancoTeste banco;
+    m_pastaBanco = QFileInfo(banco.conexaoHost().databaseName()).absolutePath();
+    QVERIFY(platform::standin::exists(m_pastaBanco));
+    // Mid-morning of a production day, whenever the test runs.
+    {
+        QSqlDatabase conexao = banco.conexaoHost();
+        platform::standin::pinClock(conexao, QDateTime(QDate::currentDate(), QTime(10, 0)));
+    }
+    ImpressoraComFalhas impressora(m_temp.path());
+    const quint16 porta = portaLivre();
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.porta()});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = 3"),
+              {int(porta)});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000"));
+    banco.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                             "INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_ALFA, ID_LINHA_PRODUCAO, "
+                             "SEQUENCIAL_PRODUTO, AMOSTRA_AUTOMATICA) SELECT ? + i, CAST(? + i AS TEXT), 3, 1, 0 FROM n"),
+              {kCaixas - 1, kPrimeira, kPrimeira});
+    const qint64 ultimoRegistro =
+        banco.sql(QStringLiteral("SELECT COALESCE(MAX(ID_PRODUCAO_AUTOMATICA), 0) FROM KORVA_PCP.PRODUCAO_AUTOMATICA"))
+            .value(0).value(0).toLongLong();
+    const qint64 ultimoLote =
+        banco.sql(QStringLiteral("SELECT COALESCE(MAX(ID_LOTE_ENTRADA), 0) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toLongLong();
+
+    // Another program's connection, which locks the records' schema at times.
+    const QString nomeTrava = QStringLiteral("soak-trava");
+    {
+        QSqlDatabase trava = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeTrava);
+        trava.setDatabaseName(QDir(m_pastaBanco).filePath(QStringLiteral("KORVA_PCP.sqlite")));
+        trava.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        QVERIFY(trava.open());
+    }
+
+    QStringList mensagens;
+    for (int i = 0; i < kCaixas; ++i)
+        mensagens << QStringLiteral("000100101%1").arg(kPrimeira + i, 10, 10, QLatin1Char('0')) + QStringLiteral("11D01%20150g");
+
+    ControladorVeltrisca controlador;
+    controlador.definirEstacao(QStringLiteral("127.0.0.1"), porta);
+    controlador.definirTerminador("\r\n");
+    // Long enough for a box that waits out a lock, a kill and a start.
+    controlador.definirTempoResposta(120000);
+    controlador.definirIntervaloReconexao(100);
+    controlador.definirReenvio(true);
+    controlador.adicionarMensagens(mensagens);
+
+    // What the controller saw, per message number (1-based).
+    QHash<int, QStringList> respostas;
+    int pendente = 0;   // the message sent and not yet answered
+    QSet<int> semRespostaNaQueda;   // unanswered when the station was killed
+    struct Contagem {
+        int quedasLink = 0, mortes = 0, travas = 0, travasFalhas = 0, paradasImpressora = 0, recusasImpressora = 0;
+    } falhas;
+
+    connect(&controlador, &ControladorVeltrisca::mensagemEnviada, this, [&](int numero, const QString&) {
+        pendente = numero;
+        // The link fails under this box, before or after the station took it.
+        if (sorte.bounded(100) < 2) {
+            ++falhas.quedasLink;
+            QTimer::singleShot(int(sorte.bounded(40)), &controlador, [&controlador] { controlador.derrubarConexao(); });
+        }
+    });
+    connect(&controlador, &ControladorVeltrisca::respostaRecebida, this, [&](int numero, const QString& resposta) {
+        respostas[numero] << resposta;
+        if (pendente == numero)
+            pendente = 0;
+    });
+    QSignalSpy fim(&controlador, &ControladorVeltrisca::terminado);
+
+    iniciarEstacao();
+    QElapsedTimer relogio, desdeMorte;
+    relogio.start();
+    desdeMorte.start();
+    bool travada = false, impressoraParada = false, impressoraRecusando = false;
+
+    // One draw a second decides the next fault.
+    QTimer falhador;
+    falhador.setInterval(1000);
+    connect(&falhador, &QTimer::timeout, this, [&] {
+        const quint32 sorteio = sorte.bounded(1000);
+        if (desdeMorte.elapsed() > 6000 && sorteio < 120) {
+            if (pendente)
+                semRespostaNaQueda.insert(pendente);
+            ++falhas.mortes;
+            matarEstacao();
+            iniciarEstacao();
+            desdeMorte.restart();
+        } else if (!travada && sorteio >= 120 && sorteio < 160) {
+            QSqlQuery inicio(QSqlDatabase::database(nomeTrava, false));
+            if (!inicio.exec(QStringLiteral("BEGIN EXCLUSIVE"))) {
+                ++falhas.travasFalhas;
+                return;
+            }
+            ++falhas.travas;
+            travada = true;
+            QTimer::singleShot(kEsperaTravaMs + 1000 + int(sorte.bounded(2000)), this, [&] {
+                QSqlQuery(QSqlDatabase::database(nomeTrava, false)).exec(QStringLiteral("COMMIT"));
+                travada = false;
+            });
+        } else if (!impressoraParada && sorteio >= 160 && sorteio < 220) {
+            ++falhas.paradasImpressora;
+            impressoraParada = true;
+            impressora.parar(true);
+            QTimer::singleShot(1000 + int(sorte.bounded(3000)), this, [&] {
+                impressora.parar(false);
+                impressoraParada = false;
+            });
+        } else if (!impressoraRecusando && sorteio >= 220 && sorteio < 250) {
+            ++falhas.recusasImpressora;
+            impressoraRecusando = true;
+            impressora.recusar(true);
+            QTimer::singleShot(1000 + int(sorte.bounded(2000)), this, [&] {
+                impressora.recusar(false);
+                impressoraRecusando = false;
+            });
+        }
+    });
+    falhador.start();
+    controlador.iniciar();
+    QVERIFY(fim.wait(1500000));
+    falhador.stop();
+    const double segundos = relogio.elapsed() / 1000.0;
+    matarEstacao();
+    if (travada)
+        QSqlQuery(QSqlDatabase::database(nomeTrava, false)).exec(QStringLiteral("COMMIT"));
+    impressora.parar(false);
+    impressora.recusar(false);
+
+    // Every message one reply, none twice.
+    QCOMPARE(controlador.resumo().semResposta, 0);
+    QCOMPARE(int(respostas.size()), kCaixas);
+    for (auto it = respostas.cbegin(); it != respostas.cend(); ++it)
+        QVERIFY2(it.value().size() == 1, qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value().join(u'|'))));
+
+    // Every message its outcome records, by the text the station recorded.
+    QHash<QString, QStringList> desfechos;
+    for (const QVariantList& l :
+         banco.sql(QStringLiteral("SELECT STRING_PLC, MENSAGEM_ERRO FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
+                                  "WHERE ID_PRODUCAO_AUTOMATICA > ? ORDER BY ID_PRODUCAO_AUTOMATICA"),
+                   {ultimoRegistro}))
+        desfechos[l.at(0).toString()] << l.at(1).toString();
+    int dobradasNaQueda = 0;
+    for (int i = 0; i < kCaixas; ++i) {
+        const int numero = i + 1;
+        const QStringList& d = desfechos.value(mensagens.at(i));
+        const QString contexto = QStringLiteral("message %1 (%2): records [%3], reply [%4]")
+                                     .arg(numero)
+                                     .arg(mensagens.at(i), d.join(u'|'), respostas.value(numero).join(u'|'));
+        QVERIFY2(!d.isEmpty(), qPrintable(contexto));
+        if (d.size() == 1) {
+            QVERIFY2(d.first() == QStringLiteral("Gerado Lote Entrada"), qPrintable(contexto));
+            QVERIFY2(respostas.value(numero).first().startsWith(QStringLiteral("200")), qPrintable(contexto));
+            continue;
+        }
+        // Only a text a killed station had taken is taken again.
+        QVERIFY2(semRespostaNaQueda.contains(numero) && d.size() == 2, qPrintable(contexto));
+        ++dobradasNaQueda;
+        std::printf("SOAK taken again after a kill: %s\n", qPrintable(contexto));
+    }
+    // No record of a text that was never sent.
+    for (auto it = desfechos.cbegin(); it != desfechos.cend(); ++it)
+        QVERIFY2(mensagens.contains(it.key()) || it.key().isEmpty(), qPrintable(it.key()));
+
+    // No pre-label with two box rows; a box row without its record only from
+    // a kill between the two inserts.
+    QCOMPARE(banco.sql(QStringLiteral("SELECT COUNT(*) FROM (SELECT ID_PRE_ETIQUETA FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
+                                      "WHERE ID_LOTE_ENTRADA IS NOT NULL GROUP BY ID_PRE_ETIQUETA "
+                                      "HAVING COUNT(DISTINCT ID_LOTE_ENTRADA) > 1)"))
+                 .value(0).value(0).toInt(),
+             0);
+    const int caixasSemRegistro =
+        banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA le WHERE le.ID_LOTE_ENTRADA > ? AND NOT EXISTS "
+                                 "(SELECT 1 FROM KORVA_PCP.PRODUCAO_AUTOMATICA pa WHERE pa.ID_LOTE_ENTRADA = le.ID_LOTE_ENTRADA)"),
+                  {ultimoLote})
+            .value(0).value(0).toInt();
+    QVERIFY2(caixasSemRegistro <= falhas.mortes, qPrintable(QString::number(caixasSemRegistro)));
+
+    const QList<QVariantList> integridade = banco.sql(QStringLiteral("PRAGMA integrity_check"));
+    QCOMPARE(integridade.size(), 1);
+    QCOMPARE(integridade.first().first().toString(), QStringLiteral("ok"));
+
+    std::printf("SOAK seed=%u boxes=%d seconds=%.1f station_processes=%d kills=%d link_drops=%d db_locks=%d "
+                "db_locks_not_taken=%d printer_stalls=%d printer_refusals=%d labels_read=%d "
+                "taken_again_after_kill=%d box_rows_without_record=%d\n",
+                usada, kCaixas, segundos, m_processos, falhas.mortes, falhas.quedasLink, falhas.travas,
+                falhas.travasFalhas, falhas.paradasImpressora, falhas.recusasImpressora, impressora.etiquetas(),
+                dobradasNaQueda, caixasSemRegistro);
+    std::fflush(stdout);
+    QSqlDatabase::removeDatabase(nomeTrava);
+}
+
+QTEST_GUILESS_MAIN(TestSoakFalhas)
+#include "tst_SoakFalhas.moc"
