@@ -152,6 +152,7 @@ void BenchLinhaVeltrisca::caixasRegistradas()
     controlador.adicionarMensagens(mensagens);
 
     // Message out to reply in, per box.
+    QElapsedTimer relogio;
     QElapsedTimer enviada;
     QList<double> latenciasMs;
     double memoriaInicial = 0;
@@ -161,9 +162,12 @@ void BenchLinhaVeltrisca::caixasRegistradas()
         latenciasMs << double(enviada.nsecsElapsed()) / 1e6;
         if (numero == kAquecimento)
             memoriaInicial = memoriaResidenteMb();
+        // Progress of a long run: what is done so far and the memory it holds.
+        if (numero % 1000 == 0)
+            qInfo("%d boxes after %.1f s, resident %.1f MB", numero, double(relogio.nsecsElapsed()) / 1e9,
+                  memoriaResidenteMb());
     });
     QSignalSpy fim(&controlador, &ControladorVeltrisca::terminado);
-    QElapsedTimer relogio;
     relogio.start();
     controlador.iniciar();
     QVERIFY(fim.wait(kCaixas * 1000));
