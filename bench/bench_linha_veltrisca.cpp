@@ -172,7 +172,14 @@ void BenchLinhaVeltrisca::caixasRegistradas()
     controlador.iniciar();
     QVERIFY(fim.wait(kCaixas * 1000));
     const double segundos = double(relogio.nsecsElapsed()) / 1e9;
-    QCOMPARE(controlador.resumo().aceitas, kCaixas);
+    const ControladorVeltrisca::Resumo resumo = controlador.resumo();
+    QVERIFY2(resumo.aceitas == kCaixas,
+             qPrintable(QStringLiteral("sent %1, \"200\" %2, \"400\" %3, other %4, no reply %5")
+                            .arg(resumo.enviadas)
+                            .arg(resumo.aceitas)
+                            .arg(resumo.recusadas)
+                            .arg(resumo.outras)
+                            .arg(resumo.semResposta)));
     qInfo("%d replies in %.1f s", kCaixas, segundos);
     // The run frees itself once stopped: its counts are taken before.
     const QList<quint64> instrucoes = execucao->instrucoesPorCaixa();
