@@ -28,7 +28,11 @@ void SimuladorImpressora::definirModo(Modo modo)
 {
     m_modo = modo;
     if (modo == Modo::Recusar) {
-        // A printer that is off: connections are refused.
+        // A printer that is off: connections are refused. Those the system
+        // already completed are taken first: closing the listener would
+        // reset them after their sender had written its job.
+        while (m_servidor.waitForNewConnection(0)) {
+        }
         m_servidor.close();
         return;
     }

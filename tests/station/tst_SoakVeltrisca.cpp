@@ -1,16 +1,20 @@
 #include "ControladorVeltrisca.h"
 #include "EstacaoTeste.h"
-#include "PortaFifo.h"
+#include "ServidorCups.h"
+#include "SimuladorImpressora.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 
 // A thousand boxes through a Veltrisca line while the station restarts every
-// few seconds and the controller drops its link: every box gets one reply
-// and exactly one outcome, and its label.
+// few seconds, the controller drops its link and the label printer is off now
+// and then: every box gets one reply and exactly one outcome, and its label
+// reaches the printer once.
 class TestSoakVeltrisca : public QObject {
     Q_OBJECT
 private slots:
@@ -24,13 +28,32 @@ void TestSoakVeltrisca::milCaixas()
                             ? qEnvironmentVariableIntValue("KORVA_SOAK_BOXES")
                             : 1000;
     constexpr qint64 kPrimeira = 100001;
+    constexpr int kDesligaACadaMs = 7000;
+    constexpr int kDesligadaMs = 1500;
+    // The labels go to the spooler's "Generic" printer: a raw queue of a
+    // print scheduler of the test's own, whose device is the network label
+    // printer. The printer is switched off for a moment every few seconds;
+    // the spooler keeps the labels and sends them once it is back. The
+    // scheduler's folder lies outside the station's private temporary folder:
+    // its backends run as another user.
+    QTemporaryDir trabalhos;
+    SimuladorImpressora impressora(trabalhos.path());
+    QVERIFY(impressora.escutar(0));
+    ServidorCups cups;
+    QString erroCups;
+    QVERIFY2(cups.iniciar({{QStringLiteral("Generic-Zebra"), impressora.porta()}}, &erroCups), qPrintable(erroCups));
     qputenv("KORVA_STATION_RESTART_MS", "4000");
     EstacaoTeste estacao;
     BancoTeste& banco = estacao.banco();
-
-    // The label printer's port keeps every label.
-    PortaFifo impressora(estacao.pastaTemporaria() + QStringLiteral("/impressora-fifo"));
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.caminho()});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = 'GENERIC'"));
+    int desligamentos = 0;
+    QTimer desligar;
+    desligar.setInterval(kDesligaACadaMs);
+    connect(&desligar, &QTimer::timeout, this, [&] {
+        impressora.definirModo(SimuladorImpressora::Modo::Recusar);
+        ++desligamentos;
+        QTimer::singleShot(kDesligadaMs, &impressora, [&] { impressora.definirModo(SimuladorImpressora::Modo::Normal); });
+    });
 
     // The line listens on one port across its runs; its orders are large
     // enough for every box; the boxes were packed.
@@ -80,6 +103,7 @@ void TestSoakVeltrisca::milCaixas()
     QElapsedTimer relogio;
     relogio.start();
     controlador.iniciar();
+    desligar.start();
     QVERIFY(fim.wait(kCaixas * 500));
     const double segundos = relogio.elapsed() / 1000.0;
 
@@ -111,13 +135,29 @@ void TestSoakVeltrisca::milCaixas()
     QCOMPARE(banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt(),
              lotesAntes + kCaixas);
 
-    // Every box's label reached the printer.
-    QTRY_COMPARE_WITH_TIMEOUT(int(impressora.etiquetas().size()), kCaixas, 60000);
+    // Every box's label reached the printer, once, with the box's number.
+    desligar.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(impressora.modo() == SimuladorImpressora::Modo::Normal, kDesligadaMs * 2);
+    QTRY_COMPARE_WITH_TIMEOUT(impressora.totalTrabalhos(), kCaixas, 180000);
+    QTest::qWait(500);   // nothing more arrives
+    QCOMPARE(impressora.totalTrabalhos(), kCaixas);
+    static const QRegularExpression codigoBarras(QStringLiteral("\\^BC[^\\^]*\\^FD([^\\^]*)\\^FS"));
+    QHash<QString, int> etiquetas;
+    for (int n = 1; n <= kCaixas; ++n)
+        ++etiquetas[codigoBarras.match(QString::fromUtf8(impressora.trabalho(n))).captured(1)];
+    const QList<QVariantList> numeros =
+        banco.sql(QStringLiteral("SELECT le.NUMERO_CAIXA FROM KORVA_PCP.LOTE_ENTRADA le JOIN KORVA_PCP.PRODUCAO_AUTOMATICA pa "
+                                 "ON pa.ID_LOTE_ENTRADA = le.ID_LOTE_ENTRADA WHERE pa.ID_PRODUCAO_AUTOMATICA > ?"),
+                  {ultimoRegistro});
+    QCOMPARE(numeros.size(), kCaixas);
+    for (const QVariantList& numero : numeros)
+        QVERIFY2(etiquetas.value(numero.at(0).toString()) == 1, qPrintable(numero.at(0).toString()));
+    QVERIFY2(estacao.mensagensEtiqueta.isEmpty(), qPrintable(estacao.mensagensEtiqueta.join(u'\n')));
 
     std::sort(latencias.begin(), latencias.end());
-    qInfo("%d boxes in %.1f s: %.1f boxes/s; latency median %.1f ms, p99 %.1f ms; %d restarts", kCaixas, segundos,
-          kCaixas / segundos, latencias.at(latencias.size() / 2) / 1000.0,
-          latencias.at(latencias.size() * 99 / 100) / 1000.0, int(janela.criadas.size()) - 1);
+    qInfo("%d boxes in %.1f s: %.1f boxes/s; latency median %.1f ms, p99 %.1f ms; %d restarts; printer off %d times",
+          kCaixas, segundos, kCaixas / segundos, latencias.at(latencias.size() / 2) / 1000.0,
+          latencias.at(latencias.size() * 99 / 100) / 1000.0, int(janela.criadas.size()) - 1, desligamentos);
 }
 
 QTEST_MAIN(TestSoakVeltrisca)
