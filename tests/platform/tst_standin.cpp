@@ -85,6 +85,10 @@ void TestStandIn::oracleFunctions_data()
     QTest::newRow("rpad blanks") << "select RPAD('ab', 4) || '|' from dual" << "ab  |";
     QTest::newRow("number mask") << "select TO_CHAR(1234.5, 'FM999G990D00') from dual" << "1,234.50";
     QTest::newRow("number mask zeros") << "select TO_CHAR(42, '00000') from dual" << " 00042";
+    QTest::newRow("number rounds its decimal value, 1.005") << "select TO_CHAR(1.005, '0.00') from dual" << " 1.01";
+    QTest::newRow("number rounds its decimal value, 2.675") << "select TO_CHAR(2.675, 'FM990.00') from dual" << "2.68";
+    QTest::newRow("number rounds half away from zero") << "select TO_CHAR(-0.125, 'FM0.00') from dual" << "-0.13";
+    QTest::newRow("number rounding carries") << "select TO_CHAR(9.995, '00.00') from dual" << " 10.00";
     QTest::newRow("number too wide") << "select TO_CHAR(1234, '99') from dual" << "###";
     QTest::newRow("number without mask") << "select TO_CHAR(0.5) from dual" << ".5";
     QTest::newRow("number with nls characters")
