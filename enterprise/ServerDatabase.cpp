@@ -193,6 +193,19 @@ void createDatabase(const Address& admin, bool withDemoData)
     QSqlDatabase::removeDatabase(name);
 }
 
+bool hasEnterpriseSchemas(const Address& address)
+{
+    const QString name = QStringLiteral("probe#") + QUuid::createUuid().toString(QUuid::Id128);
+    bool found = false;
+    {
+        QSqlDatabase db = connect(address, name);
+        found = !column(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'korva_pcp'")).isEmpty();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
 void prepareConnection(QSqlDatabase& db)
 {
     // Oracle dates carry no zone: the server's clock reads in this machine's.

@@ -32,6 +32,10 @@ bool parseUri(const QString& uri, Address& address, QString& error);
 // platform::DatabaseError.
 void createDatabase(const Address& admin, bool withDemoData);
 
+// True when the database holds the enterprise schemas already. Throws
+// platform::DatabaseError when the server cannot be reached.
+bool hasEnterpriseSchemas(const Address& address);
+
 // What every connection to the server does first: its session's clock zone
 // and its session-private tables. Throws platform::DatabaseError.
 void prepareConnection(QSqlDatabase& db);

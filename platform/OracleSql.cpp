@@ -9,6 +9,127 @@ namespace {
 
 using namespace sqltokens;
 
+// Words that end a FROM clause or follow a table without being its alias.
+bool endsFromItem(const Token& tok)
+{
+    static const QSet<QString> words{
+        QStringLiteral("WHERE"), QStringLiteral("GROUP"),  QStringLiteral("ORDER"),     QStringLiteral("HAVING"),
+        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("MINUS"),
+        QStringLiteral("JOIN"),  QStringLiteral("INNER"),  QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),  QStringLiteral("CROSS"),  QStringLiteral("NATURAL"),   QStringLiteral("ON"),
+        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("FOR"),      QStringLiteral("USING")};
+    return tok.kind == Kind::Ident && words.contains(tok.upper());
+}
+
+// Oracle reads a subquery in FROM without an alias; PostgreSQL 15 wants one:
+// each such subquery gets a name of its own.
+Tokens aliasFromSubqueries(const Tokens& t)
+{
+    Tokens out;
+    QList<bool> inFrom{false}; // per parenthesis depth
+    int aliases = 0;
+    QList<qsizetype> opens;     // positions in `out` of open subqueries in FROM (or -1)
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const Token& tok = t[i];
+        out << tok;
+        if (tok.isSymbol("(")) {
+            const qsizetype k = nextSolid(t, i + 1);
+            const bool subquery = inFrom.last() && k < t.size() && (t[k].isWord("SELECT") || t[k].isWord("WITH"));
+            opens << (subquery ? 1 : -1);
+            inFrom << false;
+        } else if (tok.isSymbol(")") && inFrom.size() > 1) {
+            inFrom.removeLast();
+            const bool subquery = opens.takeLast() > 0;
+            const qsizetype k = nextSolid(t, i + 1);
+            const bool named = k < t.size()
+                               && ((t[k].kind == Kind::Ident && !endsFromItem(t[k])) || t[k].kind == Kind::Quoted);
+            if (subquery && !named)
+                out << Token{Kind::Space, QStringLiteral(" ")}
+                    << Token{Kind::Ident, QStringLiteral("ORA_SUBQUERY_%1").arg(++aliases)};
+        } else if (tok.isWord("FROM")) {
+            inFrom.last() = true;
+        } else if (tok.isWord("SELECT") || (endsFromItem(tok) && !tok.isWord("JOIN") && !tok.isWord("INNER")
+                                             && !tok.isWord("LEFT") && !tok.isWord("RIGHT") && !tok.isWord("FULL")
+                                             && !tok.isWord("CROSS") && !tok.isWord("NATURAL") && !tok.isWord("ON")
+                                             && !tok.isWord("USING"))) {
+            inFrom.last() = false;
+        }
+    }
+    return out;
+}
+
+// The tokens between t[open] = '(' and its matching ')', split at the
+// commas of that level; `close` gets the position of the ')'. Empty when the
+// parenthesis is not closed.
+QList<Tokens> argumentsOf(const Tokens& t, qsizetype open, qsizetype& close)
+{
+    QList<Tokens> args{Tokens{}};
+    int depth = 0;
+    for (qsizetype i = open + 1; i < t.size(); ++i) {
+        if (t[i].isSymbol("(")) {
+            ++depth;
+        } else if (t[i].isSymbol(")")) {
+            if (depth-- == 0) {
+                close = i;
+                return args;
+            }
+        } else if (depth == 0 && t[i].isSymbol(",")) {
+            args << Tokens{};
+            continue;
+        }
+        args.last() << t[i];
+    }
+    return {};
+}
+
+// Oracle functions whose server namesakes take narrower types than Oracle's
+// (orafce's DECODE returns only texts; its NVL does not take an untyped
+// NULL): DECODE becomes the CASE it means, NULL matching NULL as in Oracle,
+// and NVL becomes COALESCE, which unifies the types as Oracle does.
+Tokens rewriteForServer(const Tokens& t)
+{
+    const Token space{Kind::Space, QStringLiteral(" ")};
+    const Token open{Kind::Symbol, QStringLiteral("(")};
+    const Token close{Kind::Symbol, QStringLiteral(")")};
+    const auto word = [](const char* w) { return Token{Kind::Ident, QLatin1String(w)}; };
+    Tokens out;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const Token& tok = t[i];
+        const qsizetype paren = nextSolid(t, i + 1);
+        const bool call = (tok.isWord("DECODE") || tok.isWord("NVL")) && paren < t.size() && t[paren].isSymbol("(")
+                          && !(i > 0 && t[i - 1].isSymbol("."));
+        qsizetype end = -1;
+        const QList<Tokens> args = call ? argumentsOf(t, paren, end) : QList<Tokens>{};
+        if (!call || args.isEmpty() || (tok.isWord("DECODE") && args.size() < 3)) {
+            out << tok;
+            continue;
+        }
+        if (tok.isWord("NVL")) {
+            out << word("COALESCE") << open;
+            for (qsizetype a = 0; a < args.size(); ++a) {
+                if (a > 0)
+                    out << Token{Kind::Symbol, QStringLiteral(",")};
+                out << rewriteForServer(args[a]);
+            }
+            out << close;
+        } else {
+            const Tokens subject = rewriteForServer(trimmed(args[0]));
+            out << word("CASE");
+            qsizetype a = 1;
+            for (; a + 1 < args.size(); a += 2)
+                out << space << word("WHEN") << space << open << subject << close << space << word("IS") << space
+                    << word("NOT") << space << word("DISTINCT") << space << word("FROM") << space << open
+                    << rewriteForServer(trimmed(args[a])) << close << space << word("THEN") << space << open
+                    << rewriteForServer(trimmed(args[a + 1])) << close;
+            if (a < args.size())
+                out << space << word("ELSE") << space << open << rewriteForServer(trimmed(args[a])) << close;
+            out << space << word("END");
+        }
+        i = end;
+    }
+    return out;
+}
+
 // Translates one plain SQL statement (no block, no trailing ';').
 class StatementTranslator {
 public:
@@ -17,7 +138,7 @@ public:
 
     bool translate(const Tokens& tokensIn, SqlStatement& out)
     {
-        const Tokens t = trimmed(tokensIn);
+        const Tokens t = m_server ? rewriteForServer(aliasFromSubqueries(trimmed(tokensIn))) : trimmed(tokensIn);
         if (t.isEmpty())
             return fail(QStringLiteral("comando vazio"));
         const QString first = t[0].kind == Kind::Ident ? t[0].upper() : QString();
@@ -301,12 +422,14 @@ QString serverRoutineName(const QStringList& parts)
 
 QString serverPlaceholder(const QVariant& value)
 {
-    if (!value.isValid() || value.isNull())
-        return QStringLiteral("?");
+    const bool null = !value.isValid() || value.isNull();
+    const QString placeholder = null ? QStringLiteral("NULL") : QStringLiteral("?");
+    if (!value.isValid())
+        return placeholder;
     switch (value.typeId()) {
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-        return QStringLiteral("CAST(? AS oracle.date)");
+        return QStringLiteral("CAST(%1 AS oracle.date)").arg(placeholder);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -314,9 +437,9 @@ QString serverPlaceholder(const QVariant& value)
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Bool:
-        return QStringLiteral("CAST(? AS numeric)");
+        return QStringLiteral("CAST(%1 AS numeric)").arg(placeholder);
     default:
-        return QStringLiteral("?");
+        return placeholder;
     }
 }
 

@@ -56,8 +56,10 @@ SqlTranslation translateOracleSql(const QString& sql, const SqlTarget& target);
 QString serverRoutineName(const QStringList& parts);
 
 // The server placeholder for a bound value: typed for numbers and dates
-// (Oracle converts them implicitly; PostgreSQL needs to know), untyped
-// for texts and nulls, which take the type their place asks for.
+// (Oracle converts them implicitly; PostgreSQL needs to know), untyped for
+// texts, which take the type their place asks for. A null is written as
+// NULL in the text (typed when its type is known) and bound as nothing:
+// an untyped parameter would leave its type undecided.
 QString serverPlaceholder(const QVariant& value);
 
 // The bind variables of a statement, as written and without the colon, in

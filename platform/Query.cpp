@@ -77,8 +77,12 @@ QVariant serverValue(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
         return QVariant(v.toString());
-    case QMetaType::QString:
-        return v.toString().isEmpty() ? QVariant(QMetaType::fromType<QString>()) : v;
+    case QMetaType::QString: {
+        // The server's texts cannot hold NUL characters: they are left out.
+        QString text = v.toString();
+        text.remove(QChar(0));
+        return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+    }
     default:
         return v;
     }
@@ -330,6 +334,7 @@ void Query::run(bool wantRows)
                 // Each mark becomes a placeholder typed after its value.
                 qsizetype at = 0;
                 for (const QVariant& value : values) {
+                    // A null is written into the text, not bound.
                     at = text.indexOf(kServerParameter, at);
                     const QString placeholder = serverPlaceholder(value);
                     text.replace(at, 1, placeholder);
@@ -343,7 +348,8 @@ void Query::run(bool wantRows)
                 const SqlParam& param = statement.params[p];
                 const QVariant& value = values[p];
                 if (server) {
-                    q.addBindValue(serverValue(value));
+                    if (!value.isNull() && value.isValid())
+                        q.addBindValue(serverValue(value));
                     continue;
                 }
                 if (param.name.isEmpty()) {

@@ -177,6 +177,25 @@ void TestOracleSql::translatesForServer_data()
                                     << QStringList();
     QTest::newRow("minus") << "select a from t minus select a from u" << "select a from t EXCEPT select a from u"
                            << QStringList();
+    QTest::newRow("subquery in from gets a name")
+        << "select n from (select 1 n from dual) where n = 1"
+        << "select n from (select 1 n from dual) ORA_SUBQUERY_1 where n = 1" << QStringList();
+    QTest::newRow("subqueries after a comma and a join")
+        << "select * from (select 1 a from dual), (select 2 b from dual) x join (select 3 c from dual) on 1 = 1"
+        << "select * from (select 1 a from dual) ORA_SUBQUERY_1, (select 2 b from dual) x join (select 3 c from dual) "
+           "ORA_SUBQUERY_2 on 1 = 1"
+        << QStringList();
+    QTest::newRow("decode is the case it means")
+        << "select decode(:u, 'U', count(*), nvl(sum(p), 0)) from t"
+        << "select CASE WHEN ($) IS NOT DISTINCT FROM ('U') THEN (count(*)) ELSE (COALESCE(sum(p), 0)) END from t"
+        << QStringList{"U"};
+    QTest::newRow("decode with a bind in the subject binds it per case")
+        << "select decode(:x, 1, 'a', 2, 'b') from dual"
+        << "select CASE WHEN ($) IS NOT DISTINCT FROM (1) THEN ('a') WHEN ($) IS NOT DISTINCT FROM (2) THEN ('b') END from dual"
+        << QStringList{"X", "X"};
+    QTest::newRow("scalar subqueries keep no name")
+        << "select nvl((select 1 from dual), 0) v from t where a in (select b from u)"
+        << "select COALESCE((select 1 from dual), 0) v from t where a in (select b from u)" << QStringList();
 }
 
 void TestOracleSql::translatesForServer()
@@ -224,7 +243,9 @@ void TestOracleSql::serverPlaceholderFollowsTheValue()
     QCOMPARE(serverPlaceholder(qint64(7)), QStringLiteral("CAST(? AS numeric)"));
     // Texts and nulls take the type of their place, as Oracle converts them.
     QCOMPARE(serverPlaceholder(QStringLiteral("7")), QStringLiteral("?"));
-    QCOMPARE(serverPlaceholder(QVariant()), QStringLiteral("?"));
+    QCOMPARE(serverPlaceholder(QVariant()), QStringLiteral("NULL"));
+    QCOMPARE(serverPlaceholder(QVariant(QMetaType::fromType<double>())), QStringLiteral("CAST(NULL AS numeric)"));
+    QCOMPARE(serverPlaceholder(QVariant(QMetaType::fromType<QString>())), QStringLiteral("NULL"));
 }
 
 void TestOracleSql::serverScriptFromTheStandInDescription()

@@ -114,8 +114,6 @@ void TestStandIn::oracleFunctions()
     // Where the server's own functions answer otherwise, and the module
     // never asks so.
     static const QHash<QString, QString> serverDepartures{
-        {QStringLiteral("nvl"), QStringLiteral("an untyped NULL literal is ambiguous to PostgreSQL")},
-        {QStringLiteral("decode null equals null"), QStringLiteral("an untyped NULL literal is ambiguous to PostgreSQL")},
         {QStringLiteral("number too wide"), QStringLiteral("PostgreSQL writes ' ##' where Oracle writes '###'")},
         {QStringLiteral("number without mask"), QStringLiteral("orafce writes '0.5' where Oracle writes '.5'")},
     };

@@ -31,6 +31,10 @@ public:
     void gravarParametrosHost(const QList<QPair<QString, QString>>& parametros);
 
     bool noServidor() const { return !m_bancoServidor.isEmpty(); }
+    // The test's database on the server (empty on the stand-in).
+    QString nomeBancoServidor() const { return m_bancoServidor; }
+    // The stand-in's database directory (on the stand-in).
+    QString pastaBanco() const { return m_pasta.filePath(QStringLiteral("banco")); }
 
     // Plain SQL of the backend (SQLite or PostgreSQL) on the host's
     // connection, for preparing and checking data.

@@ -39,7 +39,9 @@ LANGUAGE sql STABLE AS $$ SELECT session_user::text $$;
 -- SET ROLE role IDENTIFIED BY password: checks the password against the
 -- stored hash; the server itself has no role passwords.
 CREATE FUNCTION public.ora_set_role(p_role text, p_password text) RETURNS void
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public
+-- A refused password never reaches the server's log with the statement.
+SET log_min_error_statement = panic AS $$
 DECLARE
     stored text;
 BEGIN
