@@ -73,6 +73,8 @@ QString openHostSession(const HostOptions& options, platform::HostSession& sessi
         throw platform::DatabaseError(error);
     // A database without the enterprise schemas gets the demo data, built as
     // the URI's user (its owner); the session is --user's.
+    if (address.user.isEmpty())
+        address.user = options.user;
     if (!enterprise::server::hasEnterpriseSchemas(address)) {
         enterprise::server::createDatabase(address, true);
         out() << "demo database created on " << address.database << Qt::endl;
