@@ -119,7 +119,13 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
 
     // Lots of up to 100 kg per product and day on both lines' orders, so
     // both stations open and fill lots of the same date at once.
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = 2 WHERE ID_TABELA_PCP IN (4, 5)"));
+    // (no samples: every box is registered, and station-host stops after all of them).
+    banco.sql(QStringLiteral("INSERT INTO KORVA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, UTILIZA_SEPARACAO_LOTE, "
+                             "QTDE_MAXIMA_KG_LOTE, TEMPO_PARADA_LOTE, UTILIZA_COLETA_LOTE) "
+                             "VALUES (10, 'LOTES SEM AMOSTRA', 1, 100, 1, 0)"));
+    banco.sql(QStringLiteral("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, ID_DESTINO_ABATE) "
+                             "VALUES (10, 1, 10)"));
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = 10 WHERE ID_TABELA_PCP IN (4, 5)"));
     std::vector<Linha> linhas(2);
     linhas[0].id = 3;
     linhas[0].estacao = QStringLiteral("ESTACAO-DEMO");
@@ -229,7 +235,10 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
     for (Linha& linha : linhas) {
         QVERIFY2(linha.host->exitStatus() != QProcess::NormalExit || linha.host->exitCode() == 0,
                  qPrintable(QString::fromUtf8(saidaHost(linha))));
-        QVERIFY2(linha.respostas200 == kCaixas, qPrintable(linha.resumo + u'\n' + QString::fromUtf8(saidaHost(linha))));
+        // Every box is answered once, and registered.
+        QVERIFY2(linha.latenciasMs.size() == kCaixas, qPrintable(linha.resumo + u'\n' + QString::fromUtf8(saidaHost(linha))));
+        QVERIFY2(linha.respostas200 == kCaixas, qPrintable(linha.resumo));
+        qInfo("%s: %s", qPrintable(linha.estacao), qPrintable(linha.resumo));
         std::sort(linha.latenciasMs.begin(), linha.latenciasMs.end());
         qInfo("%s: %d boxes, median %.1f ms, p99 %.1f ms", qPrintable(linha.estacao), int(linha.latenciasMs.size()),
               linha.latenciasMs.value(linha.latenciasMs.size() / 2),
