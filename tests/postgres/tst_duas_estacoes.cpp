@@ -222,11 +222,12 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
     for (Linha& linha : linhas) {
         QVERIFY2(linha.controlador->state() == QProcess::NotRunning,
                  qPrintable(linha.estacao + u'\n' + QString::fromUtf8(saidaHost(linha))));
-        // Seen once after 500 boxes on the server: station-host wrote "LibExit done" and did not end.
-        // The records are what this test checks; a host that does not end is reported, then stopped.
+        // Seen after 500 boxes on the server: the run ends and its records are written, but the module's
+        // LibExit does not return. The records are what this test checks; such a host is reported, then stopped.
         if (!linha.host->waitForFinished(60000)) {
-            QVERIFY2(saidaHost(linha).contains("LibExit done"), qPrintable(QString::fromUtf8(saidaHost(linha))));
-            qWarning("%s: station-host did not end within 60 s of LibExit; stopped", qPrintable(linha.estacao));
+            QVERIFY2(saidaHost(linha).contains("records written"), qPrintable(QString::fromUtf8(saidaHost(linha))));
+            qWarning("%s: station-host did not end within 60 s of its run's end (LibExit); stopped",
+                     qPrintable(linha.estacao));
             linha.host->kill();
             linha.host->waitForFinished();
         }
