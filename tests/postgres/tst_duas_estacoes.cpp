@@ -126,6 +126,8 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
     banco.sql(QStringLiteral("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, ID_DESTINO_ABATE) "
                              "VALUES (10, 1, 10)"));
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = 10 WHERE ID_TABELA_PCP IN (4, 5)"));
+    // Room for every box: the demo orders plan 2000 kg, about 110 boxes an item.
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 100000 WHERE ID_TABELA_PCP IN (4, 5)"));
     std::vector<Linha> linhas(2);
     linhas[0].id = 3;
     linhas[0].estacao = QStringLiteral("ESTACAO-DEMO");
