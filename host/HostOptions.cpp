@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "DeploymentSettings.h"
+
 #include <QCommandLineParser>
 #include <QStandardPaths>
 
@@ -15,6 +17,7 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     parser.setApplicationDescription(QStringLiteral("Opens the automated production station on a database."));
     parser.addHelpOption();
     const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("Stand-in database directory."), QStringLiteral("DIR"));
+    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Database server instead of a stand-in directory: postgresql://[owner@]host[:port]/database or postgresql:///database?host=SOCKET-FOLDER (default: [database] server of the deployment file)."), QStringLiteral("URI"));
     const QCommandLineOption createOption(QStringLiteral("create-demo"), QStringLiteral("Create a demo database in DIR and exit."), QStringLiteral("DIR"));
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Database user (default OPERADOR)."), QStringLiteral("NAME"));
     const QCommandLineOption modelessOption(QStringLiteral("modeless"), QStringLiteral("Open the station window modeless."));
@@ -36,7 +39,7 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     const QCommandLineOption screenshotAfterOption(QStringLiteral("screenshot-after-seconds"), QStringLiteral("Take the --screenshot picture S seconds after the window shows (default 1)."), QStringLiteral("S"));
     parser.addOptions({screenshotAfterOption});
     parser.addOptions({demoOption, demoBoxesOption, demoIntervalOption, demoPrinterOption, summaryOption});
-    parser.addOptions({stationOption, screenshotOption, databaseOption, createOption, userOption, modelessOption, languageOption, companyOption,
+    parser.addOptions({stationOption, screenshotOption, databaseOption, serverOption, createOption, userOption, modelessOption, languageOption, companyOption,
                        lineOption, dateOption, startOption, monitorOption, boxesOption, secondsOption});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -63,6 +66,7 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
         return true;
     };
     database = parser.value(databaseOption);
+    server = parser.isSet(serverOption) ? parser.value(serverOption) : platform::deployment::serverUri();
     createDemo = parser.value(createOption);
     if (parser.isSet(userOption))
         user = parser.value(userOption).toUpper();

@@ -7,6 +7,7 @@
 // The command line of station-host.
 struct HostOptions {
     QString database;          // stand-in directory; empty: the demo database
+    QString server;            // --server URI: the enterprise database on a PostgreSQL server instead
     QString createDemo;        // --create-demo DIR
     QString user = QStringLiteral("OPERADOR");
     bool modal = true;

@@ -1,6 +1,6 @@
-// station-host: opens the enterprise database (the embedded stand-in), leaves
-// its session parameters for the module, loads the module and calls its three
-// entry points in the documented order.
+// station-host: opens the enterprise database (the embedded stand-in or a
+// database server), leaves its session parameters for the module, loads the
+// module and calls its three entry points in the documented order.
 #include "DatabaseError.h"
 #include "DemoLine.h"
 #include "EnterpriseStandIn.h"
@@ -8,6 +8,7 @@
 #include "HostSessionSetup.h"
 #include "Query.h"
 #include "RunSummary.h"
+#include "ServerDatabase.h"
 #include "StandIn.h"
 
 #include <QAbstractButton>
@@ -52,6 +53,44 @@ QWidget* stationWindow()
         if (w->objectName() == QLatin1String(kStationWindow))
             return w;
     return nullptr;
+}
+
+// Opens the host's session on the database server of --server, or else on
+// the stand-in directory (a missing or empty one gets the demo database).
+// Returns what the session parameters name as the server.
+QString openHostSession(const HostOptions& options, platform::HostSession& session)
+{
+    if (options.server.isEmpty()) {
+        const QString directory =
+            QDir(options.database.isEmpty() ? HostOptions::defaultDatabase() : options.database).absolutePath();
+        if (!platform::standin::exists(directory)
+            && (!QFileInfo::exists(directory)
+                || QDir(directory).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))) {
+            enterprise::createDatabase(directory, true);
+            out() << "demo database created in " << directory << Qt::endl;
+        }
+        out() << "database: " << directory << Qt::endl;
+        enterprise::openHostSession(directory, QStringLiteral("station-host"), options.user, session);
+        return directory;
+    }
+    enterprise::server::Address address;
+    QString error;
+    if (!enterprise::server::parseUri(options.server, address, error))
+        throw platform::DatabaseError(error);
+    // A database without the enterprise schemas gets the demo data, built as
+    // the URI's user (its owner); the session is --user's.
+    if (address.user.isEmpty())
+        address.user = options.user;
+    if (!enterprise::server::hasEnterpriseSchemas(address)) {
+        enterprise::server::createDatabase(address, true);
+        out() << "demo database created on " << address.database << Qt::endl;
+    }
+    address.user = options.user;
+    address.password = qEnvironmentVariable("KORVA_DB_PASSWORD");
+    enterprise::server::openHostSession(address, QStringLiteral("station-host"), session);
+    const QString where = address.host.isEmpty() ? address.database : address.database + u'@' + address.host;
+    out() << "database: " << where << Qt::endl;
+    return where;
 }
 
 int countRecords()
@@ -185,17 +224,8 @@ int main(int argc, char* argv[])
             return 0;
         }
 
-        const QString directory = QDir(options.database.isEmpty() ? HostOptions::defaultDatabase() : options.database).absolutePath();
-        // A missing or empty directory gets the demo database; anything else must be one.
-        if (!platform::standin::exists(directory)
-            && (!QFileInfo::exists(directory) || QDir(directory).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))) {
-            enterprise::createDatabase(directory, true);
-            out() << "demo database created in " << directory << Qt::endl;
-        }
-        out() << "database: " << directory << Qt::endl;
-
         platform::HostSession session;
-        enterprise::openHostSession(directory, QStringLiteral("station-host"), options.user, session);
+        const QString directory = openHostSession(options, session);
         platform::Database hostDatabase(kHostDatabase);
         hostDatabase.setHandle(&session);
         {

@@ -27,6 +27,12 @@ QString rolePassword()
     return settings.value(QStringLiteral("database/role_password")).toString();
 }
 
+QString serverUri()
+{
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("database/server")).toString().trimmed();
+}
+
 QStringList fallbackConnectionParams()
 {
     QSettings settings(settingsFile(), QSettings::IniFormat);

@@ -16,6 +16,11 @@ QString rolePassword();
 // user_name, password), only those that are set.
 QStringList fallbackConnectionParams();
 
+// The database server the stations of this deployment share, as a URI
+// (postgresql://...): [database] server of the deployment file; empty when
+// the station runs on the embedded stand-in.
+QString serverUri();
+
 // Stores the role password in the deployment file (readable by its owner only).
 void storeRolePassword(const QString& password);
 

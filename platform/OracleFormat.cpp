@@ -217,6 +217,37 @@ QDateTime parseDefaultDate(const QString& text)
     return {};
 }
 
+namespace {
+
+// The digits of |value| * 10^decimals rounded half away from zero on the
+// decimal value the number stands for (its shortest exact text), as Oracle's
+// decimal NUMBER rounds: 1.005 to two places is 1.01, not the 1.00 the
+// binary double 1.00499999... would give.
+QString roundedDigits(double absValue, int decimals)
+{
+    const QString text = QString::number(absValue, 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = text.indexOf(u'.');
+    const QString whole = dot < 0 ? text : text.left(dot);
+    QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+    const bool roundUp = fraction.size() > decimals && fraction.at(decimals) >= u'5';
+    fraction = fraction.left(decimals).leftJustified(decimals, u'0');
+    QString digits = whole + fraction;
+    if (roundUp) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == u'9'; --i)
+            digits[i] = u'0';
+        if (i < 0)
+            digits.prepend(u'1');
+        else
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+    }
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    return digits;
+}
+
+} // namespace
+
 QString formatNumber(double value, const QString& maskIn, NumericCharacters nls)
 {
     QString mask = maskIn.trimmed();
@@ -235,11 +266,10 @@ QString formatNumber(double value, const QString& maskIn, NumericCharacters nls)
     const QString fracMask = point < 0 ? QString() : mask.mid(point + 1);
     const int decimals = int(fracMask.size());
 
-    const double rounded = std::abs(value) * std::pow(10.0, decimals);
-    const QString digits = QString::number(std::llround(rounded));
+    const QString digits = roundedDigits(std::abs(value), decimals);
     QString intDigits = digits.size() > decimals ? digits.left(digits.size() - decimals) : QString();
     QString fracDigits = digits.right(qMin<qsizetype>(decimals, digits.size())).rightJustified(decimals, u'0');
-    const bool negative = value < 0 && std::llround(rounded) != 0;
+    const bool negative = value < 0 && digits != u"0";
 
     int intSlots = 0;
     qsizetype firstZero = -1;

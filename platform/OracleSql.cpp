@@ -1,157 +1,144 @@
 #include "OracleSql.h"
 
+#include "SqlTokens.h"
 #include "StandIn.h"
 
 namespace platform {
 
 namespace {
 
-enum class Kind { Ident, Quoted, String, Number, Bind, Symbol, Space };
+using namespace sqltokens;
 
-struct Token {
-    Kind kind;
-    QString text;
-    QString upper() const { return text.toUpper(); }
-    bool is(Kind k, const char* word) const
-    {
-        return kind == k && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-    }
-    bool isWord(const char* word) const { return is(Kind::Ident, word); }
-    bool isSymbol(const char* symbol) const { return is(Kind::Symbol, symbol); }
-};
-
-using Tokens = QList<Token>;
-
-bool isIdentStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
-
-// Splits the text into tokens; comments become blanks. Returns false on an
-// unterminated literal or comment.
-bool tokenize(const QString& sql, Tokens& out, QString& error)
+// Words that end a FROM clause or follow a table without being its alias.
+bool endsFromItem(const Token& tok)
 {
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c.isSpace()) {
-            qsizetype j = i;
-            while (j < n && sql.at(j).isSpace())
-                ++j;
-            out.append({Kind::Space, QStringLiteral(" ")});
-            i = j;
-        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            while (i < n && sql.at(i) != u'\n')
-                ++i;
-            out.append({Kind::Space, QStringLiteral(" ")});
-        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            if (end < 0) {
-                error = QStringLiteral("comentário sem fim");
-                return false;
-            }
-            i = end + 2;
-            out.append({Kind::Space, QStringLiteral(" ")});
-        } else if (c == u'\'') {
-            qsizetype j = i + 1;
-            for (;;) {
-                if (j >= n) {
-                    error = QStringLiteral("texto literal sem fim");
-                    return false;
-                }
-                if (sql.at(j) == u'\'') {
-                    if (j + 1 < n && sql.at(j + 1) == u'\'') {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            out.append({Kind::String, sql.mid(i, j - i + 1)});
-            i = j + 1;
-        } else if (c == u'"') {
-            const qsizetype end = sql.indexOf(u'"', i + 1);
-            if (end < 0) {
-                error = QStringLiteral("nome entre aspas sem fim");
-                return false;
-            }
-            out.append({Kind::Quoted, sql.mid(i, end - i + 1)});
-            i = end + 1;
-        } else if (c == u':' && i + 1 < n && isIdentPart(sql.at(i + 1))) {
-            qsizetype j = i + 1;
-            while (j < n && isIdentPart(sql.at(j)))
-                ++j;
-            out.append({Kind::Bind, sql.mid(i + 1, j - i - 1)});
-            i = j;
-        } else if (isIdentStart(c)) {
-            qsizetype j = i;
-            while (j < n && isIdentPart(sql.at(j)))
-                ++j;
-            out.append({Kind::Ident, sql.mid(i, j - i)});
-            i = j;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql.at(i + 1).isDigit())) {
-            qsizetype j = i;
-            while (j < n && (sql.at(j).isDigit() || sql.at(j) == u'.'))
-                ++j;
-            if (j < n && (sql.at(j) == u'e' || sql.at(j) == u'E')) {
-                qsizetype k = j + 1;
-                if (k < n && (sql.at(k) == u'+' || sql.at(k) == u'-'))
-                    ++k;
-                if (k < n && sql.at(k).isDigit()) {
-                    j = k;
-                    while (j < n && sql.at(j).isDigit())
-                        ++j;
-                }
-            }
-            out.append({Kind::Number, sql.mid(i, j - i)});
-            i = j;
-        } else {
-            static const char* twoChar[] = {"||", "<=", ">=", "<>", "!=", ":=", "=>"};
-            QString symbol(c);
-            if (i + 1 < n) {
-                const QString pair = sql.mid(i, 2);
-                for (const char* candidate : twoChar)
-                    if (pair == QLatin1String(candidate))
-                        symbol = pair;
-            }
-            out.append({Kind::Symbol, symbol});
-            i += symbol.size();
+    static const QSet<QString> words{
+        QStringLiteral("WHERE"), QStringLiteral("GROUP"),  QStringLiteral("ORDER"),     QStringLiteral("HAVING"),
+        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"), QStringLiteral("MINUS"),
+        QStringLiteral("JOIN"),  QStringLiteral("INNER"),  QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),  QStringLiteral("CROSS"),  QStringLiteral("NATURAL"),   QStringLiteral("ON"),
+        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("FOR"),      QStringLiteral("USING")};
+    return tok.kind == Kind::Ident && words.contains(tok.upper());
+}
+
+// Oracle reads a subquery in FROM without an alias; PostgreSQL 15 wants one:
+// each such subquery gets a name of its own.
+Tokens aliasFromSubqueries(const Tokens& t)
+{
+    Tokens out;
+    QList<bool> inFrom{false}; // per parenthesis depth
+    int aliases = 0;
+    QList<qsizetype> opens;     // positions in `out` of open subqueries in FROM (or -1)
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const Token& tok = t[i];
+        out << tok;
+        if (tok.isSymbol("(")) {
+            const qsizetype k = nextSolid(t, i + 1);
+            const bool subquery = inFrom.last() && k < t.size() && (t[k].isWord("SELECT") || t[k].isWord("WITH"));
+            opens << (subquery ? 1 : -1);
+            inFrom << false;
+        } else if (tok.isSymbol(")") && inFrom.size() > 1) {
+            inFrom.removeLast();
+            const bool subquery = opens.takeLast() > 0;
+            const qsizetype k = nextSolid(t, i + 1);
+            const bool named = k < t.size()
+                               && ((t[k].kind == Kind::Ident && !endsFromItem(t[k])) || t[k].kind == Kind::Quoted);
+            if (subquery && !named)
+                out << Token{Kind::Space, QStringLiteral(" ")}
+                    << Token{Kind::Ident, QStringLiteral("ORA_SUBQUERY_%1").arg(++aliases)};
+        } else if (tok.isWord("FROM")) {
+            inFrom.last() = true;
+        } else if (tok.isWord("SELECT") || (endsFromItem(tok) && !tok.isWord("JOIN") && !tok.isWord("INNER")
+                                             && !tok.isWord("LEFT") && !tok.isWord("RIGHT") && !tok.isWord("FULL")
+                                             && !tok.isWord("CROSS") && !tok.isWord("NATURAL") && !tok.isWord("ON")
+                                             && !tok.isWord("USING"))) {
+            inFrom.last() = false;
         }
     }
-    return true;
+    return out;
 }
 
-qsizetype nextSolid(const Tokens& t, qsizetype i)
+// The tokens between t[open] = '(' and its matching ')', split at the
+// commas of that level; `close` gets the position of the ')'. Empty when the
+// parenthesis is not closed.
+QList<Tokens> argumentsOf(const Tokens& t, qsizetype open, qsizetype& close)
 {
-    while (i < t.size() && t[i].kind == Kind::Space)
-        ++i;
-    return i;
+    QList<Tokens> args{Tokens{}};
+    int depth = 0;
+    for (qsizetype i = open + 1; i < t.size(); ++i) {
+        if (t[i].isSymbol("(")) {
+            ++depth;
+        } else if (t[i].isSymbol(")")) {
+            if (depth-- == 0) {
+                close = i;
+                return args;
+            }
+        } else if (depth == 0 && t[i].isSymbol(",")) {
+            args << Tokens{};
+            continue;
+        }
+        args.last() << t[i];
+    }
+    return {};
 }
 
-Tokens trimmed(const Tokens& t)
+// Oracle functions whose server namesakes take narrower types than Oracle's
+// (orafce's DECODE returns only texts; its NVL does not take an untyped
+// NULL): DECODE becomes the CASE it means, NULL matching NULL as in Oracle,
+// and NVL becomes COALESCE, which unifies the types as Oracle does.
+Tokens rewriteForServer(const Tokens& t)
 {
-    qsizetype b = 0, e = t.size();
-    while (b < e && t[b].kind == Kind::Space)
-        ++b;
-    while (e > b && t[e - 1].kind == Kind::Space)
-        --e;
-    return t.mid(b, e - b);
-}
-
-QString unquote(const Token& t)
-{
-    return t.kind == Kind::Quoted ? t.text.mid(1, t.text.size() - 2) : t.text.toUpper();
+    const Token space{Kind::Space, QStringLiteral(" ")};
+    const Token open{Kind::Symbol, QStringLiteral("(")};
+    const Token close{Kind::Symbol, QStringLiteral(")")};
+    const auto word = [](const char* w) { return Token{Kind::Ident, QLatin1String(w)}; };
+    Tokens out;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const Token& tok = t[i];
+        const qsizetype paren = nextSolid(t, i + 1);
+        const bool call = (tok.isWord("DECODE") || tok.isWord("NVL")) && paren < t.size() && t[paren].isSymbol("(")
+                          && !(i > 0 && t[i - 1].isSymbol("."));
+        qsizetype end = -1;
+        const QList<Tokens> args = call ? argumentsOf(t, paren, end) : QList<Tokens>{};
+        if (!call || args.isEmpty() || (tok.isWord("DECODE") && args.size() < 3)) {
+            out << tok;
+            continue;
+        }
+        if (tok.isWord("NVL")) {
+            out << word("COALESCE") << open;
+            for (qsizetype a = 0; a < args.size(); ++a) {
+                if (a > 0)
+                    out << Token{Kind::Symbol, QStringLiteral(",")};
+                out << rewriteForServer(args[a]);
+            }
+            out << close;
+        } else {
+            const Tokens subject = rewriteForServer(trimmed(args[0]));
+            out << word("CASE");
+            qsizetype a = 1;
+            for (; a + 1 < args.size(); a += 2)
+                out << space << word("WHEN") << space << open << subject << close << space << word("IS") << space
+                    << word("NOT") << space << word("DISTINCT") << space << word("FROM") << space << open
+                    << rewriteForServer(trimmed(args[a])) << close << space << word("THEN") << space << open
+                    << rewriteForServer(trimmed(args[a + 1])) << close;
+            if (a < args.size())
+                out << space << word("ELSE") << space << open << rewriteForServer(trimmed(args[a])) << close;
+            out << space << word("END");
+        }
+        i = end;
+    }
+    return out;
 }
 
 // Translates one plain SQL statement (no block, no trailing ';').
 class StatementTranslator {
 public:
-    StatementTranslator(const FunctionLookup& isFunction, SqlTranslation& result)
-        : m_isFunction(isFunction), m_result(result) {}
+    StatementTranslator(const SqlTarget& target, SqlTranslation& result)
+        : m_target(target), m_server(target.dialect == SqlDialect::Server), m_result(result) {}
 
     bool translate(const Tokens& tokensIn, SqlStatement& out)
     {
-        const Tokens t = trimmed(tokensIn);
+        const Tokens t = m_server ? rewriteForServer(aliasFromSubqueries(trimmed(tokensIn))) : trimmed(tokensIn);
         if (t.isEmpty())
             return fail(QStringLiteral("comando vazio"));
         const QString first = t[0].kind == Kind::Ident ? t[0].upper() : QString();
@@ -189,7 +176,7 @@ public:
                 ++i;
                 break;
             case Kind::Bind:
-                text += u'?';
+                text += m_server ? kServerParameter : u'?';
                 out.params.append({tok.text.toUpper(), {}});
                 ++i;
                 break;
@@ -204,6 +191,12 @@ public:
                 ++i;
                 break;
             case Kind::Ident:
+                // X'0A1B': a binary literal, which PostgreSQL reads as bits.
+                if (m_server && tok.isWord("X") && i + 1 < t.size() && t[i + 1].kind == Kind::String) {
+                    text += QStringLiteral("decode(%1, 'hex')").arg(t[i + 1].text);
+                    i += 2;
+                    break;
+                }
                 if (!translateName(t, i, text, out))
                     return false;
                 break;
@@ -231,16 +224,28 @@ public:
 
         if (parts.size() >= 2 && (last == u"NEXTVAL" || last == u"CURRVAL")) {
             const QString sequence = parts.mid(0, parts.size() - 1).join(u'.');
-            text += (last == u"NEXTVAL" ? QStringLiteral("ORA_NEXTVAL(?)") : QStringLiteral("ORA_CURRVAL(?)"));
-            out.params.append({QString(), sequence});
-            m_result.atomic = m_result.atomic || out.returnsRows;
+            if (m_server) {
+                // The server's own sequences: per-session CURRVAL, no lock held.
+                text += (last == u"NEXTVAL" ? QStringLiteral("nextval(") : QStringLiteral("currval("))
+                        + kServerParameter + u')';
+                out.params.append({QString(), sequence.toLower()});
+            } else {
+                text += (last == u"NEXTVAL" ? QStringLiteral("ORA_NEXTVAL(?)") : QStringLiteral("ORA_CURRVAL(?)"));
+                out.params.append({QString(), sequence});
+                m_result.atomic = m_result.atomic || out.returnsRows;
+            }
         } else if (parts.size() >= 2 && standin::schemaNames().contains(parts.first())
-                   && m_isFunction(standInRoutineName(parts))) {
-            text += standInRoutineName(parts);
+                   && m_target.isFunction && m_target.isFunction(standInRoutineName(parts))) {
+            text += m_server ? serverRoutineName(parts) : standInRoutineName(parts);
             if (!callFollows)
                 text += QStringLiteral("()");
-            // A package function may write; its reads and writes form one unit.
-            m_result.atomic = m_result.atomic || out.returnsRows;
+            // A package function may write; its reads and writes form one unit
+            // (on the server a single statement is one already).
+            m_result.atomic = m_result.atomic || (out.returnsRows && !m_server);
+        } else if (m_server && parts.size() == 2 && m_target.isSessionTable
+                   && m_target.isSessionTable(parts.join(u'.'))) {
+            // Session-private tables are the session's temporary tables there.
+            text += QStringLiteral("pg_temp.") + t[j - 1].text;
         } else if (parts.size() == 1 && !callFollows && last == u"SYSDATE") {
             text += QStringLiteral("ORA_SYSDATE()");
         } else if (parts.size() == 1 && !callFollows && last == u"USER" && t[i].kind == Kind::Ident) {
@@ -250,7 +255,7 @@ public:
             return fail(last);
         } else if (parts.size() == 1 && last == u"MINUS") {
             text += QStringLiteral("EXCEPT");
-        } else if (parts.size() == 1 && last == u"FOR" && after < t.size() && t[after].isWord("UPDATE")) {
+        } else if (parts.size() == 1 && last == u"FOR" && after < t.size() && t[after].isWord("UPDATE") && !m_server) {
             // Row locks: every statement runs alone on the stand-in.
             j = after + 1;
             const qsizetype k = nextSolid(t, j);
@@ -282,7 +287,8 @@ public:
                 password = password.mid(1, password.size() - 2);
         }
         // The password leaves the text and travels as a bound value.
-        out.text = QStringLiteral("SELECT ORA_SET_ROLE(?, ?)");
+        out.text = m_server ? QStringLiteral("SELECT ORA_SET_ROLE(%1, %1)").arg(kServerParameter)
+                            : QStringLiteral("SELECT ORA_SET_ROLE(?, ?)");
         out.params.append({QString(), unquote(words[2])});
         out.params.append({QString(), password});
         out.returnsRows = false;
@@ -296,12 +302,13 @@ public:
     }
 
 private:
-    const FunctionLookup& m_isFunction;
+    const SqlTarget& m_target;
+    const bool m_server;
     SqlTranslation& m_result;
 };
 
 // BEGIN ... END; : each statement inside is a DML statement or a procedure call.
-bool translateBlock(const Tokens& t, const FunctionLookup& isFunction, SqlTranslation& result)
+bool translateBlock(const Tokens& t, const SqlTarget& target, SqlTranslation& result)
 {
     qsizetype end = t.size() - 1;
     while (end >= 0 && (t[end].kind == Kind::Space || t[end].isSymbol(";")))
@@ -326,7 +333,8 @@ bool translateBlock(const Tokens& t, const FunctionLookup& isFunction, SqlTransl
             pieces.last().append(tok);
     }
 
-    StatementTranslator translator(isFunction, result);
+    StatementTranslator translator(target, result);
+    const bool server = target.dialect == SqlDialect::Server;
     for (const Tokens& raw : pieces) {
         const Tokens piece = trimmed(raw);
         if (piece.isEmpty())
@@ -360,12 +368,16 @@ bool translateBlock(const Tokens& t, const FunctionLookup& isFunction, SqlTransl
             return false;
         }
         const QString routine = standInRoutineName(parts);
-        if (!isFunction(routine)) {
+        if (!target.isFunction || !target.isFunction(routine)) {
             result.error = QStringLiteral("procedimento ") + parts.join(u'.');
             return false;
         }
-        Tokens call{{Kind::Ident, QStringLiteral("SELECT")}, {Kind::Space, QStringLiteral(" ")},
-                    {Kind::Ident, routine}};
+        Tokens call{{Kind::Ident, QStringLiteral("SELECT")}, {Kind::Space, QStringLiteral(" ")}};
+        if (server) // schema.routine, found again by the name translation
+            call += Tokens{{Kind::Ident, parts.first()}, {Kind::Symbol, QStringLiteral(".")},
+                           {Kind::Ident, parts.mid(1).join(QStringLiteral("__"))}};
+        else
+            call += Tokens{{Kind::Ident, routine}};
         if (hasArguments)
             call += piece.mid(open);
         else
@@ -376,7 +388,7 @@ bool translateBlock(const Tokens& t, const FunctionLookup& isFunction, SqlTransl
         statement.returnsRows = false;
         result.statements << statement;
     }
-    result.atomic = true;
+    result.atomic = !server || result.statements.size() > 1;
     return true;
 }
 
@@ -403,7 +415,40 @@ QStringList bindNames(const QString& sql)
     return names;
 }
 
+QString serverRoutineName(const QStringList& parts)
+{
+    return parts.first() + u'.' + parts.mid(1).join(QStringLiteral("__"));
+}
+
+QString serverPlaceholder(const QVariant& value)
+{
+    const bool null = !value.isValid() || value.isNull();
+    const QString placeholder = null ? QStringLiteral("NULL") : QStringLiteral("?");
+    if (!value.isValid())
+        return placeholder;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return QStringLiteral("CAST(%1 AS oracle.date)").arg(placeholder);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return QStringLiteral("CAST(%1 AS numeric)").arg(placeholder);
+    default:
+        return placeholder;
+    }
+}
+
 SqlTranslation translateOracleSql(const QString& sql, const FunctionLookup& isFunction)
+{
+    return translateOracleSql(sql, SqlTarget{SqlDialect::StandIn, isFunction, {}});
+}
+
+SqlTranslation translateOracleSql(const QString& sql, const SqlTarget& target)
 {
     SqlTranslation result;
     Tokens tokens;
@@ -420,7 +465,7 @@ SqlTranslation translateOracleSql(const QString& sql, const FunctionLookup& isFu
             result.error = QStringLiteral("DECLARE");
             return result;
         }
-        if (!translateBlock(t, isFunction, result))
+        if (!translateBlock(t, target, result))
             result.statements.clear();
         return result;
     }
@@ -432,7 +477,7 @@ SqlTranslation translateOracleSql(const QString& sql, const FunctionLookup& isFu
             return result;
         }
     SqlStatement statement;
-    StatementTranslator translator(isFunction, result);
+    StatementTranslator translator(target, result);
     if (translator.translate(t, statement))
         result.statements << statement;
     return result;

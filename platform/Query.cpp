@@ -20,6 +20,73 @@ namespace platform {
 namespace {
 
 bool isStandIn(const QSqlDatabase& db) { return db.driverName() == QLatin1String(standin::kDriver); }
+bool isServer(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
+
+// Names a server connection knows, read once per connection like the
+// stand-in's functions: the package routines of the enterprise schemas
+// (schema and routine joined by "__") and the session-private tables.
+QStringList cachedNames(QSqlDatabase& db, const char* property, const QString& sql)
+{
+    QSqlDriver* driver = db.driver();
+    const QVariant cached = driver->property(property);
+    if (cached.isValid())
+        return cached.toStringList();
+    QStringList names;
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        while (q.next())
+            names << q.value(0).toString();
+    std::sort(names.begin(), names.end());
+    driver->setProperty(property, names);
+    return names;
+}
+
+QStringList serverRoutinesOf(QSqlDatabase& db)
+{
+    return cachedNames(db, "server.routines",
+                       QStringLiteral("SELECT DISTINCT upper(n.nspname || '__' || p.proname) FROM pg_proc p "
+                                      "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname LIKE 'korva%'"));
+}
+
+QStringList serverSessionTablesOf(QSqlDatabase& db)
+{
+    return cachedNames(db, "server.sessionTables", QStringLiteral("SELECT upper(name) FROM public.ora_session_table"));
+}
+
+// What the server gets for a bound value: dates as the wall-clock time they
+// show (Oracle dates have no time zone), numbers as their exact text, empty
+// text as NULL.
+QVariant serverValue(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().isValid() ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                        : QVariant(QMetaType::fromType<QString>());
+    case QMetaType::QDate:
+        return v.toDate().isValid() ? QVariant(v.toDate().toString(QStringLiteral("yyyy-MM-dd")))
+                                    : QVariant(QMetaType::fromType<QString>());
+    case QMetaType::Bool:
+        return QVariant(QStringLiteral("%1").arg(v.toBool() ? 1 : 0));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QVariant(v.toString());
+    case QMetaType::QString: {
+        // The server's texts cannot hold NUL characters: they are left out.
+        QString text = v.toString();
+        text.remove(QChar(0));
+        return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+    }
+    default:
+        return v;
+    }
+}
 
 // Names of the functions a stand-in connection knows, read once per
 // connection and kept, sorted, on its driver. A QStringList, because the
@@ -210,7 +277,22 @@ void Query::run(bool wantRows)
     QSet<QString> quotedNames;
     bool atomic = false;
     const bool standIn = isStandIn(db);
-    if (standIn) {
+    const bool server = isServer(db);
+    if (server) {
+        const QStringList routines = serverRoutinesOf(db);
+        const QStringList sessionTables = serverSessionTablesOf(db);
+        SqlTarget target{SqlDialect::Server,
+                         [&](const QString& name) { return std::binary_search(routines.begin(), routines.end(), name); },
+                         [&](const QString& name) {
+                             return std::binary_search(sessionTables.begin(), sessionTables.end(), name);
+                         }};
+        SqlTranslation translation = translateOracleSql(m_sql, target);
+        if (!translation.ok())
+            throw DatabaseError(QStringLiteral("Comando não suportado pelo servidor: %1").arg(translation.error));
+        statements = translation.statements;
+        quotedNames = translation.quotedNames;
+        atomic = translation.atomic;
+    } else if (standIn) {
         const QStringList functions = functionsOf(db);
         SqlTranslation translation = translateOracleSql(
             m_sql, [&](const QString& name) { return std::binary_search(functions.begin(), functions.end(), name); });
@@ -232,23 +314,48 @@ void Query::run(bool wantRows)
             throw DatabaseError(errorText(q.lastError()));
     };
     if (atomic)
-        transaction("BEGIN IMMEDIATE");
+        transaction(server ? "BEGIN" : "BEGIN IMMEDIATE");
     try {
         for (qsizetype s = 0; s < statements.size(); ++s) {
             const SqlStatement& statement = statements[s];
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (!q.prepare(statement.text))
+            QVariantList values;
+            for (const SqlParam& param : statement.params) {
+                if (param.name.isEmpty())
+                    values << param.literal;
+                else if (!m_binds.contains(param.name))
+                    throw DatabaseError(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(param.name));
+                else
+                    values << m_binds.value(param.name);
+            }
+            QString text = statement.text;
+            if (server) {
+                // Each mark becomes a placeholder typed after its value.
+                qsizetype at = 0;
+                for (const QVariant& value : values) {
+                    // A null is written into the text, not bound.
+                    at = text.indexOf(kServerParameter, at);
+                    const QString placeholder = serverPlaceholder(value);
+                    text.replace(at, 1, placeholder);
+                    at += placeholder.size();
+                }
+            }
+            if (!q.prepare(text))
                 throw DatabaseError(errorText(q.lastError()));
             QSet<QString> bound;
-            for (const SqlParam& param : statement.params) {
-                if (param.name.isEmpty()) {
-                    q.addBindValue(param.literal);
+            for (qsizetype p = 0; p < statement.params.size(); ++p) {
+                const SqlParam& param = statement.params[p];
+                const QVariant& value = values[p];
+                if (server) {
+                    if (!value.isNull() && value.isValid())
+                        q.addBindValue(serverValue(value));
                     continue;
                 }
-                if (!m_binds.contains(param.name))
-                    throw DatabaseError(QStringLiteral("ORA-01008: not all variables bound (%1)").arg(param.name));
-                const QVariant value = m_binds.value(param.name);
+                if (param.name.isEmpty()) {
+                    q.addBindValue(value);
+                    continue;
+                }
                 if (standIn)
                     q.addBindValue(standInValue(value));
                 else if (!bound.contains(param.name)) {

@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl-dev libsqlite3-dev libcups2-dev cups-daemon cups
   xvfb xauth
+  postgresql-15 postgresql-15-orafce libqt6sql6-psql
 )
 
 install_packages() {

@@ -1,10 +1,13 @@
+#include "DatabaseError.h"
 #include "OracleSql.h"
+#include "ServerScript.h"
 
 #include <QtTest>
 
 using platform::translateOracleSql;
 
-// The stand-in translates the module's Oracle statements on tokens.
+// The stand-in and the server dialect translate the module's Oracle
+// statements on tokens; the server's scripts are written from the stand-in's.
 class TestOracleSql : public QObject {
     Q_OBJECT
 private slots:
@@ -15,6 +18,11 @@ private slots:
     void setRoleKeepsPasswordOutOfText();
     void blockBecomesAtomicCalls();
     void bindNamesInOrderOfFirstUse();
+    void translatesForServer_data();
+    void translatesForServer();
+    void serverBlockRunsAsOneTransactionOnlyWhenItMust();
+    void serverPlaceholderFollowsTheValue();
+    void serverScriptFromTheStandInDescription();
 };
 
 static bool knownRoutine(const QString& name)
@@ -132,6 +140,139 @@ void TestOracleSql::bindNamesInOrderOfFirstUse()
                                        " where a = :CODIGO and b = :peso and c := 1 and d = :Data_2");
     QCOMPARE(platform::bindNames(sql), (QStringList{QStringLiteral("Peso"), QStringLiteral("CODIGO"), QStringLiteral("Data_2")}));
     QVERIFY(platform::bindNames(QStringLiteral("select ':x")).isEmpty());
+}
+
+static platform::SqlTarget serverTarget()
+{
+    return {platform::SqlDialect::Server, knownRoutine,
+            [](const QString& name) { return name == u"KORVA.CLAUSULA_IN"; }};
+}
+
+void TestOracleSql::translatesForServer_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("server"); // '$' stands for a parameter mark
+    QTest::addColumn<QStringList>("params");
+
+    QTest::newRow("sysdate") << "SELECT SYSDATE Data FROM DUAL" << "SELECT ORA_SYSDATE() Data FROM DUAL" << QStringList();
+    QTest::newRow("user") << "select user \"USER\" from dual" << "select ORA_USER() \"USER\" from dual" << QStringList();
+    QTest::newRow("nextval is the server's sequence")
+        << "SELECT KORVA_PCP.SQ_LOTE_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL"
+        << "SELECT nextval($) SEQUENCIAL FROM DUAL" << QStringList{"=korva_pcp.sq_lote_entrada"};
+    QTest::newRow("currval") << "select KORVA_PCP.SQ_LOTE_ENTRADA.CURRVAL from dual" << "select currval($) from dual"
+                             << QStringList{"=korva_pcp.sq_lote_entrada"};
+    QTest::newRow("package function") << "select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"
+                                      << "select KORVA.PKG_KORVA__GET_EMPRESA() EMPRESA from dual" << QStringList();
+    QTest::newRow("unknown three-part name stays") << "select KORVA_FIS.EMPRESA.LOGOTIPO from KORVA_FIS.EMPRESA"
+                                                   << "select KORVA_FIS.EMPRESA.LOGOTIPO from KORVA_FIS.EMPRESA" << QStringList();
+    QTest::newRow("delete without from") << "DELETE KORVA.T WHERE CHAVE = :Chave"
+                                         << "DELETE FROM KORVA.T WHERE CHAVE = $" << QStringList{"CHAVE"};
+    QTest::newRow("session table is the session's own") << "delete korva.clausula_in where chave = 9"
+                                                        << "delete FROM pg_temp.clausula_in where chave = 9" << QStringList();
+    QTest::newRow("empty text is null") << "update t set a = '' where b = 'x'" << "update t set a = NULL where b = 'x'"
+                                        << QStringList();
+    QTest::newRow("row locks stay") << "select a from t where k = :k for update nowait"
+                                    << "select a from t where k = $ for update nowait" << QStringList{"K"};
+    QTest::newRow("binary literal") << "insert into t values (X'0A1B')" << "insert into t values (decode('0A1B', 'hex'))"
+                                    << QStringList();
+    QTest::newRow("minus") << "select a from t minus select a from u" << "select a from t EXCEPT select a from u"
+                           << QStringList();
+    QTest::newRow("subquery in from gets a name")
+        << "select n from (select 1 n from dual) where n = 1"
+        << "select n from (select 1 n from dual) ORA_SUBQUERY_1 where n = 1" << QStringList();
+    QTest::newRow("subqueries after a comma and a join")
+        << "select * from (select 1 a from dual), (select 2 b from dual) x join (select 3 c from dual) on 1 = 1"
+        << "select * from (select 1 a from dual) ORA_SUBQUERY_1, (select 2 b from dual) x join (select 3 c from dual) "
+           "ORA_SUBQUERY_2 on 1 = 1"
+        << QStringList();
+    QTest::newRow("decode is the case it means")
+        << "select decode(:u, 'U', count(*), nvl(sum(p), 0)) from t"
+        << "select CASE WHEN ($) IS NOT DISTINCT FROM ('U') THEN (count(*)) ELSE (COALESCE(sum(p), 0)) END from t"
+        << QStringList{"U"};
+    QTest::newRow("decode with a bind in the subject binds it per case")
+        << "select decode(:x, 1, 'a', 2, 'b') from dual"
+        << "select CASE WHEN ($) IS NOT DISTINCT FROM (1) THEN ('a') WHEN ($) IS NOT DISTINCT FROM (2) THEN ('b') END from dual"
+        << QStringList{"X", "X"};
+    QTest::newRow("scalar subqueries keep no name")
+        << "select nvl((select 1 from dual), 0) v from t where a in (select b from u)"
+        << "select COALESCE((select 1 from dual), 0) v from t where a in (select b from u)" << QStringList();
+}
+
+void TestOracleSql::translatesForServer()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QString, server);
+    QFETCH(QStringList, params);
+    const auto result = translateOracleSql(oracle, serverTarget());
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.statements.size(), 1);
+    QCOMPARE(result.statements[0].text, QString(server).replace(u'$', platform::kServerParameter));
+    QStringList got;
+    for (const auto& p : result.statements[0].params)
+        got << (p.name.isEmpty() ? u'=' + p.literal.toString() : p.name);
+    QCOMPARE(got, params);
+    QVERIFY(!result.atomic);
+}
+
+void TestOracleSql::serverBlockRunsAsOneTransactionOnlyWhenItMust()
+{
+    const auto one = translateOracleSql(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"), serverTarget());
+    QVERIFY2(one.ok(), qPrintable(one.error));
+    QCOMPARE(one.statements.size(), 1);
+    QCOMPARE(one.statements[0].text,
+             QStringLiteral("SELECT KORVA.PKG_KORVA__SET_EMPRESA(%1)").arg(platform::kServerParameter));
+    QVERIFY(!one.atomic); // one statement is one transaction there already
+
+    const auto two = translateOracleSql(
+        QStringLiteral("begin korva_fis.pkg_inconsistencia_contabil.zera_inconsistencia; delete korva.clausula_in; end;"),
+        serverTarget());
+    QVERIFY2(two.ok(), qPrintable(two.error));
+    QCOMPARE(two.statements.size(), 2);
+    QCOMPARE(two.statements[0].text, QStringLiteral("SELECT KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA()"));
+    QCOMPARE(two.statements[1].text, QStringLiteral("delete FROM pg_temp.clausula_in"));
+    QVERIFY(two.atomic);
+
+    QVERIFY(!translateOracleSql(QStringLiteral("BEGIN KORVA.NAO_EXISTE; END;"), serverTarget()).ok());
+}
+
+void TestOracleSql::serverPlaceholderFollowsTheValue()
+{
+    using platform::serverPlaceholder;
+    QCOMPARE(serverPlaceholder(QDateTime::currentDateTime()), QStringLiteral("CAST(? AS oracle.date)"));
+    QCOMPARE(serverPlaceholder(20.15), QStringLiteral("CAST(? AS numeric)"));
+    QCOMPARE(serverPlaceholder(qint64(7)), QStringLiteral("CAST(? AS numeric)"));
+    // Texts and nulls take the type of their place, as Oracle converts them.
+    QCOMPARE(serverPlaceholder(QStringLiteral("7")), QStringLiteral("?"));
+    QCOMPARE(serverPlaceholder(QVariant()), QStringLiteral("NULL"));
+    QCOMPARE(serverPlaceholder(QVariant(QMetaType::fromType<double>())), QStringLiteral("CAST(NULL AS numeric)"));
+    QCOMPARE(serverPlaceholder(QVariant(QMetaType::fromType<QString>())), QStringLiteral("NULL"));
+}
+
+void TestOracleSql::serverScriptFromTheStandInDescription()
+{
+    const QStringList out = platform::serverScript(QStringLiteral(
+        "-- a comment; with a semicolon\n"
+        "CREATE TABLE KORVA.T (ID NUMBER(10) NOT NULL PRIMARY KEY, NOME VARCHAR2(30) DEFAULT 'a;b', D DATE, C CLOB, B BLOB);\n"
+        "CREATE UNIQUE INDEX KORVA.UX_T ON T (NOME);\n"
+        "CREATE TABLE KORVA.LISTA_SESSAO (SESSAO VARCHAR2(40) NOT NULL, CHAVE INTEGER, DATA DATE);\n"
+        "CREATE INDEX KORVA.IX_LISTA ON LISTA_SESSAO (SESSAO);\n"
+        "CREATE VIEW KORVA.LISTA AS SELECT CHAVE, DATA FROM LISTA_SESSAO WHERE SESSAO = ORA_SESSION_ID();\n"
+        "CREATE TRIGGER KORVA.TR_LISTA INSTEAD OF INSERT ON LISTA BEGIN INSERT INTO LISTA_SESSAO VALUES (1, 2, 3); END;\n"
+        "INSERT INTO main.ORA_SEQUENCE (SEQUENCE_OWNER, SEQUENCE_NAME, LAST_NUMBER, INCREMENT_BY) VALUES ('KORVA', 'SQ_T', 0, 1);\n"
+        "INSERT INTO KORVA.T (ID, NOME, B) VALUES (1, '', X'FF');\n"
+        "UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = (SELECT MAX(ID) FROM KORVA.T) "
+        "WHERE SEQUENCE_OWNER = 'KORVA' AND SEQUENCE_NAME = 'SQ_T';\n"));
+    const QStringList expected{
+        "CREATE TABLE KORVA.T (ID numeric(10) NOT NULL PRIMARY KEY, NOME varchar(30) DEFAULT 'a;b', D oracle.date, "
+        "C text, B bytea)",
+        "CREATE UNIQUE INDEX UX_T ON KORVA.T (NOME)",
+        "INSERT INTO public.ora_session_table (name, ddl) VALUES ('KORVA.LISTA', "
+        "'CREATE TEMPORARY TABLE IF NOT EXISTS LISTA ( CHAVE INTEGER, DATA oracle.date)')",
+        "CREATE SEQUENCE KORVA.SQ_T INCREMENT BY 1 START WITH 1",
+        "INSERT INTO KORVA.T (ID, NOME, B) VALUES (1, NULL, decode('FF', 'hex'))",
+        "SELECT setval('KORVA.SQ_T', CAST(coalesce((SELECT MAX(ID) FROM KORVA.T), 0) + 1 AS bigint), false)"};
+    QCOMPARE(out, expected);
+    QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, platform::serverScript(QStringLiteral("CREATE TABLE T (A NUMBER);")));
 }
 
 QTEST_GUILESS_MAIN(TestOracleSql)

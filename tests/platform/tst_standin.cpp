@@ -13,7 +13,8 @@ using platform::Database;
 using platform::DatabaseError;
 using platform::Query;
 
-// The stand-in answers the module's Oracle statements like the enterprise database.
+// The stand-in answers the module's Oracle statements like the enterprise
+// database; run with KORVA_TEST_SERVER, the database server does too.
 class TestStandIn : public QObject {
     Q_OBJECT
 private slots:
@@ -85,6 +86,10 @@ void TestStandIn::oracleFunctions_data()
     QTest::newRow("rpad blanks") << "select RPAD('ab', 4) || '|' from dual" << "ab  |";
     QTest::newRow("number mask") << "select TO_CHAR(1234.5, 'FM999G990D00') from dual" << "1,234.50";
     QTest::newRow("number mask zeros") << "select TO_CHAR(42, '00000') from dual" << " 00042";
+    QTest::newRow("number rounds its decimal value, 1.005") << "select TO_CHAR(1.005, '0.00') from dual" << " 1.01";
+    QTest::newRow("number rounds its decimal value, 2.675") << "select TO_CHAR(2.675, 'FM990.00') from dual" << "2.68";
+    QTest::newRow("number rounds half away from zero") << "select TO_CHAR(-0.125, 'FM0.00') from dual" << "-0.13";
+    QTest::newRow("number rounding carries") << "select TO_CHAR(9.995, '00.00') from dual" << " 10.00";
     QTest::newRow("number too wide") << "select TO_CHAR(1234, '99') from dual" << "###";
     QTest::newRow("number without mask") << "select TO_CHAR(0.5) from dual" << ".5";
     QTest::newRow("number with nls characters")
@@ -106,6 +111,14 @@ void TestStandIn::oracleFunctions()
 {
     QFETCH(QString, sql);
     QFETCH(QString, expected);
+    // Where the server's own functions answer otherwise, and the module
+    // never asks so.
+    static const QHash<QString, QString> serverDepartures{
+        {QStringLiteral("number too wide"), QStringLiteral("PostgreSQL writes ' ##' where Oracle writes '###'")},
+        {QStringLiteral("number without mask"), QStringLiteral("orafce writes '0.5' where Oracle writes '.5'")},
+    };
+    if (m_fixture->noServidor() && serverDepartures.contains(QString::fromLatin1(QTest::currentDataTag())))
+        QSKIP(qPrintable(serverDepartures.value(QString::fromLatin1(QTest::currentDataTag()))));
     QCOMPARE(scalar(sql), expected);
 }
 
@@ -127,7 +140,8 @@ void TestStandIn::failingStatementRaisesDatabaseMessage()
     try {
         q.open();
     } catch (const DatabaseError& error) {
-        QVERIFY2(error.message().contains(QLatin1String("no such table")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QLatin1String(m_fixture->noServidor() ? "does not exist" : "no such table")),
+                 qPrintable(error.message()));
     }
     // A double-quoted word is a name, never a text: an unknown one fails.
     Query quoted;
@@ -162,7 +176,8 @@ void TestStandIn::emptyTextBindsAsNull()
 
 void TestStandIn::datesRoundTrip()
 {
-    const QDateTime when(QDate(2026, 12, 15), QTime(23, 59, 58, 500));
+    // The server keeps whole seconds, as Oracle's DATE does.
+    const QDateTime when(QDate(2026, 12, 15), QTime(23, 59, 58, m_fixture->noServidor() ? 0 : 500));
     Query insert;
     insert.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (5, :d)"));
     insert.bind(QStringLiteral("d"), when);
@@ -197,25 +212,25 @@ void TestStandIn::sequencesCountAndFail()
         scalar(QStringLiteral("select KORVA.SQ_NAO_EXISTE.NEXTVAL from dual"));
         QFAIL("an unknown sequence answered");
     } catch (const DatabaseError& error) {
-        QVERIFY(error.message().contains(QLatin1String("ORA-02289")));
+        QVERIFY2(error.message().contains(QLatin1String(m_fixture->noServidor() ? "does not exist" : "ORA-02289")),
+                 qPrintable(error.message()));
     }
 }
 
 void TestStandIn::clockPinnedAndOffset()
 {
-    QSqlDatabase host = m_fixture->conexaoHost();
     const QDateTime pinned(QDate(2026, 1, 2), QTime(3, 4, 5));
-    platform::standin::pinClock(host, pinned);
+    m_fixture->fixarRelogio(pinned);
     Query q;
     q.setSql(QStringLiteral("SELECT SYSDATE Data FROM DUAL"));
     q.open();
     QCOMPARE(q.fieldByName(QStringLiteral("DATA")).asDateTime(), pinned);
 
-    platform::standin::pinClock(host, {});
-    platform::standin::offsetClock(host, 3 * 3600);
+    m_fixture->fixarRelogio({});
+    m_fixture->adiantarRelogio(3 * 3600);
     q.open();
     const qint64 ahead = QDateTime::currentDateTime().secsTo(q.fieldByName(QStringLiteral("DATA")).asDateTime());
-    platform::standin::offsetClock(host, 0);
+    m_fixture->adiantarRelogio(0);
     QVERIFY2(qAbs(ahead - 3 * 3600) <= 2, qPrintable(QString::number(ahead)));
 }
 
@@ -334,6 +349,8 @@ void TestStandIn::wrongRolePasswordNeverShown()
 
 void TestStandIn::missingOrDamagedDirectoryIsClear()
 {
+    if (m_fixture->noServidor())
+        QSKIP("the stand-in's own files");
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(DatabaseError, platform::standin::open(dir.path(), QStringLiteral("x1"), QStringLiteral("U")));
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "EnterpriseStandIn.h"
+#include "ServerDatabase.h"
 #include "StandIn.h"
 
 BancoTeste::BancoTeste()
@@ -15,10 +16,39 @@ BancoTeste::BancoTeste()
     qputenv("KORVA_STATION_SETTINGS", m_pasta.filePath(QStringLiteral("deployment.ini")).toUtf8());
     qputenv("KORVA_ROLE_PASSWORD", senhaPapel().toUtf8());
 
+    const QString pastaServidor = qEnvironmentVariable("KORVA_TEST_SERVER");
+    if (!pastaServidor.isEmpty()) {
+        criarNoServidor(pastaServidor);
+        return;
+    }
     const QString pastaBanco = m_pasta.filePath(QStringLiteral("banco"));
     enterprise::createDatabase(pastaBanco, true);
     m_nomeConexao = QStringLiteral("host#") + QUuid::createUuid().toString(QUuid::Id128);
     enterprise::openHostSession(pastaBanco, m_nomeConexao, QStringLiteral("OPERADOR"), m_sessao);
+}
+
+void BancoTeste::criarNoServidor(const QString& pastaServidor)
+{
+    m_pastaServidor = pastaServidor;
+    m_bancoServidor = QStringLiteral("teste_") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString admin = QStringLiteral("admin#") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase conexao = QSqlDatabase::addDatabase(QLatin1String(enterprise::server::kDriver), admin);
+        conexao.setHostName(pastaServidor);
+        conexao.setDatabaseName(QStringLiteral("korva"));
+        conexao.setUserName(QStringLiteral("korva"));
+        if (!conexao.open())
+            throw std::runtime_error(conexao.lastError().text().toStdString());
+        QSqlQuery criar(conexao);
+        if (!criar.exec(QStringLiteral("CREATE DATABASE ") + m_bancoServidor))
+            throw std::runtime_error(criar.lastError().text().toStdString());
+        conexao.close();
+    }
+    QSqlDatabase::removeDatabase(admin);
+    enterprise::server::createDatabase({pastaServidor, -1, m_bancoServidor, QStringLiteral("korva"), {}}, true);
+    m_nomeConexao = QStringLiteral("host#") + QUuid::createUuid().toString(QUuid::Id128);
+    enterprise::server::openHostSession({pastaServidor, -1, m_bancoServidor, QStringLiteral("OPERADOR"), {}},
+                                        m_nomeConexao, m_sessao);
 }
 
 BancoTeste::~BancoTeste()
@@ -28,6 +58,20 @@ BancoTeste::~BancoTeste()
         conexao.close();
     }
     QSqlDatabase::removeDatabase(m_nomeConexao);
+    if (m_bancoServidor.isEmpty())
+        return;
+    // The test's database goes with it, whatever sessions are left on it.
+    const QString admin = QStringLiteral("admin#") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase conexao = QSqlDatabase::addDatabase(QLatin1String(enterprise::server::kDriver), admin);
+        conexao.setHostName(m_pastaServidor);
+        conexao.setDatabaseName(QStringLiteral("korva"));
+        conexao.setUserName(QStringLiteral("korva"));
+        if (conexao.open())
+            QSqlQuery(conexao).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_bancoServidor));
+        conexao.close();
+    }
+    QSqlDatabase::removeDatabase(admin);
 }
 
 QString BancoTeste::senhaPapel()
@@ -68,8 +112,30 @@ QList<QVariantList> BancoTeste::sql(const QString& comando, const QVariantList& 
     return linhas;
 }
 
+void BancoTeste::gravarAjusteServidor(const QString& nome, const QString& valor)
+{
+    sql(QStringLiteral("INSERT INTO public.ora_setting (name, value) VALUES (?, ?) "
+                       "ON CONFLICT (name) DO UPDATE SET value = EXCLUDED.value"),
+        {nome, valor});
+}
+
+void BancoTeste::fixarRelogio(const QDateTime& quando)
+{
+    const QString valor = quando.isValid() ? quando.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    if (noServidor()) {
+        gravarAjusteServidor(QStringLiteral("CLOCK_PINNED"), valor);
+        return;
+    }
+    QSqlDatabase conexao = conexaoHost();
+    platform::standin::pinClock(conexao, quando);
+}
+
 void BancoTeste::adiantarRelogio(qint64 segundos)
 {
+    if (noServidor()) {
+        gravarAjusteServidor(QStringLiteral("CLOCK_OFFSET_SECONDS"), QString::number(segundos));
+        return;
+    }
     QSqlDatabase conexao = conexaoHost();
     platform::standin::offsetClock(conexao, segundos);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
@@ -10,6 +11,9 @@
 
 // A demo enterprise database of the test's own, opened the way the host opens
 // it. The role password and the deployment file are the test's own too.
+// With KORVA_TEST_SERVER set (the socket folder of a private PostgreSQL
+// server, see scripts/postgres-cluster.sh) the database is a fresh one on
+// that server instead of a stand-in directory.
 class BancoTeste {
 public:
     BancoTeste();
@@ -26,14 +30,28 @@ public:
     // per parameter, "*BDE*" + name, in this order.
     void gravarParametrosHost(const QList<QPair<QString, QString>>& parametros);
 
-    // Plain SQLite on the host's connection, for preparing and checking data.
+    bool noServidor() const { return !m_bancoServidor.isEmpty(); }
+    // The test's database on the server (empty on the stand-in).
+    QString nomeBancoServidor() const { return m_bancoServidor; }
+    // The stand-in's database directory (on the stand-in).
+    QString pastaBanco() const { return m_pasta.filePath(QStringLiteral("banco")); }
+
+    // Plain SQL of the backend (SQLite or PostgreSQL) on the host's
+    // connection, for preparing and checking data.
     QList<QVariantList> sql(const QString& comando, const QVariantList& valores = {});
 
     // The server clock, ahead of (positive) or behind the system clock.
     void adiantarRelogio(qint64 segundos);
+    // The server clock stopped at `quando` (invalid: running again).
+    void fixarRelogio(const QDateTime& quando);
 
 private:
+    void criarNoServidor(const QString& pastaServidor);
+    void gravarAjusteServidor(const QString& nome, const QString& valor);
+
     QTemporaryDir m_pasta;
     QString m_nomeConexao;
+    QString m_pastaServidor;
+    QString m_bancoServidor;
     platform::HostSession m_sessao;
 };

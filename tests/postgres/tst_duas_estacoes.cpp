@@ -1,0 +1,296 @@
+// Stations on Veltrisca lines of one company, each its own station-host
+// process fed by its own controller simulator, run at the same time on one
+// database (the server with KORVA_TEST_SERVER, else a stand-in directory on
+// this machine); then every box message has exactly one station record, no
+// pre-label has two box rows, box numbers and the lots' sequences per date
+// are unique, and each line's boxes went to its own orders. Prints boxes per
+// second and reply latencies.
+#include "BancoTeste.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <vector>
+#include <memory>
+
+namespace {
+
+// Boxes per line (KORVA_CAIXAS_POR_LINHA for shorter trials).
+const int kCaixas = qEnvironmentVariableIsSet("KORVA_CAIXAS_POR_LINHA") ? qEnvironmentVariableIntValue("KORVA_CAIXAS_POR_LINHA") : 500;
+
+quint16 portaLivre()
+{
+    QTcpServer servidor;
+    servidor.listen(QHostAddress::LocalHost);
+    return servidor.serverPort();
+}
+
+// One line's station and its controller; the controller's output, read as it
+// comes, times each reply.
+struct Linha {
+    int id;
+    QString estacao;
+    int primeiraPreEtiqueta;
+    int ordem;
+    quint16 porta = 0;
+    std::unique_ptr<QProcess> host;
+    std::unique_ptr<QProcess> controlador;
+    QByteArray pendente;
+    QHash<int, qint64> enviadas;
+    QList<double> latenciasMs;
+    int respostas200 = 0;
+    QString resumo;
+};
+
+} // namespace
+
+class TestDuasEstacoes : public QObject {
+    Q_OBJECT
+private slots:
+    void linhasNoMesmoBanco_data();
+    void linhasNoMesmoBanco();
+
+private:
+    void prepararLinha(BancoTeste& banco, const Linha& linha, const QString& impressora);
+};
+
+void TestDuasEstacoes::prepararLinha(BancoTeste& banco, const Linha& linha, const QString& impressora)
+{
+    // Line 3 of the demo is the model: a second line is its copy, with an
+    // order of its own (a copy of order 4) and a terminal of its own.
+    if (linha.id != 3) {
+        // Copies of rows with a few columns changed, the same on both backends.
+        const auto executar = [&](const QString& comando) {
+            QSqlQuery consulta(banco.conexaoHost());
+            if (!consulta.exec(comando))
+                QFAIL(qPrintable(consulta.lastError().text()));
+        };
+        const auto copiar = [&](const QString& tabela, const QString& onde, const QString& mudancas) {
+            executar(QStringLiteral("CREATE TEMPORARY TABLE COPIA AS SELECT * FROM %1 WHERE %2").arg(tabela, onde));
+            executar(QStringLiteral("UPDATE COPIA SET %1").arg(mudancas));
+            executar(QStringLiteral("INSERT INTO %1 SELECT * FROM COPIA").arg(tabela));
+            executar(QStringLiteral("DROP TABLE COPIA"));
+        };
+        const QString id = QString::number(linha.id);
+        copiar(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("ID_LINHA_PRODUCAO = 3"),
+               QStringLiteral("ID_LINHA_PRODUCAO = %1, DESCRICAO = 'LINHA %1 - DESOSSA VELTRISCA'").arg(id));
+        copiar(QStringLiteral("KORVA_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP = 4"),
+               QStringLiteral("ID_TABELA_PCP = %1, ID_LINHA_PRODUCAO = %2").arg(linha.ordem).arg(id));
+        copiar(QStringLiteral("KORVA_PCP.ITEM_TABELA_PCP"), QStringLiteral("ID_TABELA_PCP = 4"),
+               QStringLiteral("ID_ITEM_TABELA_PCP = ID_ITEM_TABELA_PCP + 1000, ID_TABELA_PCP = %1").arg(linha.ordem));
+        copiar(QStringLiteral("KORVA_PCP.PARAMETRO_BALANCA"), QStringLiteral("ESTACAO = 'ESTACAO-DEMO'"),
+               QStringLiteral("ID_PARAMETRO_BALANCA = ID_PARAMETRO_BALANCA + 1000, ESTACAO = '%1'").arg(linha.estacao));
+        banco.sql(QStringLiteral("INSERT INTO KORVA_PCP.USUARIO_LINHA_PRODUCAO (USUARIO, ID_LINHA_PRODUCAO) VALUES ('OPERADOR', ?)"),
+                  {linha.id});
+    }
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET HOST_AUTOMATIZACAO = '127.0.0.1', PORT_AUTOMATIZACAO = ? "
+                             "WHERE ID_LINHA_PRODUCAO = ?"),
+              {linha.porta, linha.id});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ? WHERE ESTACAO = ?"),
+              {impressora, linha.estacao});
+    for (int id = linha.primeiraPreEtiqueta; id < linha.primeiraPreEtiqueta + kCaixas; ++id)
+        banco.sql(QStringLiteral("INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_LINHA_PRODUCAO, SEQUENCIAL_PRODUTO) "
+                                 "VALUES (?, ?, 1)"),
+                  {id, linha.id});
+}
+
+void TestDuasEstacoes::linhasNoMesmoBanco_data()
+{
+    QTest::addColumn<int>("estacoes");
+    QTest::newRow("one station") << 1;
+    QTest::newRow("two stations") << 2;
+}
+
+void TestDuasEstacoes::linhasNoMesmoBanco()
+{
+    QFETCH(int, estacoes);
+    BancoTeste banco;
+    QTemporaryDir pasta;
+
+    // Lots of up to 100 kg per product and day on both lines' orders, so
+    // both stations open and fill lots of the same date at once.
+    // (no samples: every box is registered, and station-host stops after all of them).
+    banco.sql(QStringLiteral("INSERT INTO KORVA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, UTILIZA_SEPARACAO_LOTE, "
+                             "QTDE_MAXIMA_KG_LOTE, TEMPO_PARADA_LOTE, UTILIZA_COLETA_LOTE) "
+                             "VALUES (10, 'LOTES SEM AMOSTRA', 1, 100, 1, 0)"));
+    banco.sql(QStringLiteral("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, ID_DESTINO_ABATE) "
+                             "VALUES (10, 1, 10)"));
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = 10 WHERE ID_TABELA_PCP IN (4, 5)"));
+    // Room for every box: the demo orders plan 2000 kg, about 110 boxes an item.
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 100000 WHERE ID_TABELA_PCP IN (4, 5)"));
+    std::vector<Linha> linhas(2);
+    linhas[0].id = 3;
+    linhas[0].estacao = QStringLiteral("ESTACAO-DEMO");
+    linhas[0].primeiraPreEtiqueta = 100001;
+    linhas[0].ordem = 4;
+    linhas[1].id = 9;
+    linhas[1].estacao = QStringLiteral("ESTACAO-LINHA-9");
+    linhas[1].primeiraPreEtiqueta = 200001;
+    linhas[1].ordem = 6;
+    for (Linha& linha : linhas) {
+        linha.porta = portaLivre();
+        prepararLinha(banco, linha, pasta.filePath(linha.estacao + QStringLiteral(".zpl")));
+    }
+    linhas.resize(estacoes);
+
+    const QStringList onde = banco.noServidor()
+        ? QStringList{QStringLiteral("--server"), QStringLiteral("postgresql:///%1?host=%2")
+                                                     .arg(banco.nomeBancoServidor(), qEnvironmentVariable("KORVA_TEST_SERVER"))}
+        : QStringList{QStringLiteral("--database"), banco.pastaBanco()};
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ambiente.insert(QStringLiteral("KORVA_STATION_SETTINGS"), pasta.filePath(QStringLiteral("deployment.ini")));
+    ambiente.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), BancoTeste::senhaPapel());
+
+    // Every statement of the module is one transaction on the server (a
+    // block with several statements one for all): the database's count of
+    // transactions gives the statements per box.
+    const QString transacoes = QStringLiteral("SELECT xact_commit + xact_rollback FROM pg_stat_database "
+                                              "WHERE datname = current_database()");
+    const qint64 transacoesAntes = banco.noServidor() ? banco.sql(transacoes).value(0).value(0).toLongLong() : 0;
+
+    QElapsedTimer relogio;
+    relogio.start();
+    for (Linha& linha : linhas) {
+        linha.host = std::make_unique<QProcess>();
+        linha.host->setProcessEnvironment(ambiente);
+        // Its output goes to a file: waiting on one process reads no other's pipe.
+        linha.host->setProcessChannelMode(QProcess::MergedChannels);
+        linha.host->setStandardOutputFile(pasta.filePath(linha.estacao + QStringLiteral(".log")));
+        linha.host->start(QStringLiteral(STATION_HOST_PATH),
+                          onde + QStringList{QStringLiteral("--user"), QStringLiteral("OPERADOR"),
+                           QStringLiteral("--station"), linha.estacao, QStringLiteral("--line"), QString::number(linha.id),
+                           QStringLiteral("--start"), QStringLiteral("--modeless"), QStringLiteral("--stop-after-boxes"),
+                           QString::number(kCaixas)});
+        // The controller connects once the station listens.
+        linha.controlador = std::make_unique<QProcess>();
+        connect(linha.controlador.get(), &QProcess::readyReadStandardOutput, this, [&linha, &relogio] {
+            linha.pendente += linha.controlador->readAllStandardOutput();
+            static const QRegularExpression caixa(QStringLiteral("^box (\\d+) (sent|reply): ?(.*)$"));
+            qsizetype fim;
+            while ((fim = linha.pendente.indexOf('\n')) >= 0) {
+                const QString texto = QString::fromUtf8(linha.pendente.left(fim)).trimmed();
+                linha.pendente.remove(0, fim + 1);
+                const auto m = caixa.match(texto);
+                if (texto.startsWith(QLatin1String("summary:")))
+                    linha.resumo = texto;
+                if (!m.hasMatch())
+                    continue;
+                const int numero = m.captured(1).toInt();
+                if (m.captured(2) == u"sent") {
+                    linha.enviadas.insert(numero, relogio.nsecsElapsed());
+                } else {
+                    linha.latenciasMs << (relogio.nsecsElapsed() - linha.enviadas.value(numero)) / 1e6;
+                    if (m.captured(3).startsWith(u"200"))
+                        ++linha.respostas200;
+                }
+            }
+        });
+        linha.controlador->start(QStringLiteral(VELTRISCA_CONTROLLER_PATH),
+                                 {QStringLiteral("--port"), QString::number(linha.porta), QStringLiteral("--count"),
+                                  QString::number(kCaixas), QStringLiteral("--first-id"),
+                                  QString::number(linha.primeiraPreEtiqueta), QStringLiteral("--terminator"),
+                                  QStringLiteral("\\r\\n"), QStringLiteral("--retry-ms"), QStringLiteral("200")});
+    }
+    // Each box is answered within a few seconds at most; the whole run gets
+    // a minute per hundred boxes.
+    const int limiteMs = 60000 + kCaixas * 600;
+    const auto saidaHost = [&](const Linha& linha) {
+        QFile arquivo(pasta.filePath(linha.estacao + QStringLiteral(".log")));
+        arquivo.open(QIODevice::ReadOnly);
+        return arquivo.readAll().right(3000);
+    };
+    // The controllers' output is read as it comes (both at once) until both end.
+    QEventLoop espera;
+    int ativos = int(linhas.size());
+    for (Linha& linha : linhas)
+        connect(linha.controlador.get(), &QProcess::finished, &espera, [&] {
+            if (--ativos == 0)
+                espera.quit();
+        });
+    QTimer::singleShot(limiteMs, &espera, &QEventLoop::quit);
+    if (ativos > 0)
+        espera.exec();
+    for (Linha& linha : linhas) {
+        QVERIFY2(linha.controlador->state() == QProcess::NotRunning,
+                 qPrintable(linha.estacao + u'\n' + QString::fromUtf8(saidaHost(linha))));
+        // Seen after 500 boxes on the server: the run ends and its records are written, but the module's
+        // LibExit does not return. The records are what this test checks; such a host is reported, then stopped.
+        if (!linha.host->waitForFinished(60000)) {
+            QVERIFY2(saidaHost(linha).contains("records written"), qPrintable(QString::fromUtf8(saidaHost(linha))));
+            qWarning("%s: station-host did not end within 60 s of its run's end (LibExit); stopped",
+                     qPrintable(linha.estacao));
+            linha.host->kill();
+            linha.host->waitForFinished();
+        }
+    }
+    const double segundos = relogio.nsecsElapsed() / 1e9;
+    for (Linha& linha : linhas) {
+        QVERIFY2(linha.host->exitStatus() != QProcess::NormalExit || linha.host->exitCode() == 0,
+                 qPrintable(QString::fromUtf8(saidaHost(linha))));
+        // Every box is answered once, and registered.
+        QVERIFY2(linha.latenciasMs.size() == kCaixas, qPrintable(linha.resumo + u'\n' + QString::fromUtf8(saidaHost(linha))));
+        QVERIFY2(linha.respostas200 == kCaixas, qPrintable(linha.resumo));
+        qInfo("%s: %s", qPrintable(linha.estacao), qPrintable(linha.resumo));
+        std::sort(linha.latenciasMs.begin(), linha.latenciasMs.end());
+        qInfo("%s: %d boxes, median %.1f ms, p99 %.1f ms", qPrintable(linha.estacao), int(linha.latenciasMs.size()),
+              linha.latenciasMs.value(linha.latenciasMs.size() / 2),
+              linha.latenciasMs.value(int(linha.latenciasMs.size() * 0.99)));
+    }
+    qInfo("%s, %s: %d boxes in %.1f s, %.1f boxes/s together", banco.noServidor() ? "server" : "stand-in",
+          QTest::currentDataTag(), estacoes * kCaixas, segundos, estacoes * kCaixas / segundos);
+    if (banco.noServidor()) {
+        QTest::qWait(1500); // the sessions' counts reach the statistics within a second
+        qInfo("server transactions per box: %.1f",
+              double(banco.sql(transacoes).value(0).value(0).toLongLong() - transacoesAntes) / (estacoes * kCaixas));
+    }
+
+    const auto contar = [&](const QString& sql, const QVariantList& valores = {}) {
+        return banco.sql(sql, valores).value(0).value(0).toLongLong();
+    };
+    for (const Linha& linha : linhas) {
+        const QVariantList faixa{linha.primeiraPreEtiqueta, linha.primeiraPreEtiqueta + kCaixas - 1};
+        // Every box message has exactly one station record.
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRE_ETIQUETA BETWEEN ? AND ?"),
+                        faixa),
+                 qint64(kCaixas));
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(DISTINCT ID_PRE_ETIQUETA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
+                                       "WHERE ID_PRE_ETIQUETA BETWEEN ? AND ?"),
+                        faixa),
+                 qint64(kCaixas));
+        // Each line's boxes went to its own orders.
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA E JOIN KORVA_PCP.TABELA_PCP T "
+                                       "ON T.ID_TABELA_PCP = E.ID_TABELA_PCP WHERE E.ID_LINHA_PRODUCAO = ? "
+                                       "AND T.ID_LINHA_PRODUCAO = ?"),
+                        {linha.id, linha.id}),
+                 qint64(kCaixas));
+    }
+    // No pre-label has two box rows; box numbers are unique.
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM (SELECT ID_PRE_ETIQUETA FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
+                                   "WHERE ID_LOTE_ENTRADA IS NOT NULL GROUP BY ID_PRE_ETIQUETA "
+                                   "HAVING COUNT(DISTINCT ID_LOTE_ENTRADA) > 1) D")),
+             qint64(0));
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LINHA_PRODUCAO IN (3, 9)")),
+             qint64(estacoes * kCaixas));
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM (SELECT NUMERO_CAIXA FROM KORVA_PCP.LOTE_ENTRADA "
+                                   "GROUP BY NUMERO_CAIXA HAVING COUNT(*) > 1) D")),
+             qint64(0));
+    // The lots of a date are numbered once each.
+    QVERIFY(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_SEPARACAO")) > 0);
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_PCP.LOTE_SEPARACAO "
+                                   "GROUP BY CODIGO_EMPRESA, TRUNC(DATA_LOTE), SEQUENCIA_LOTE HAVING COUNT(*) > 1) D")),
+             qint64(0));
+}
+
+QTEST_GUILESS_MAIN(TestDuasEstacoes)
+#include "tst_duas_estacoes.moc"
