@@ -467,6 +467,10 @@ QString TThreadLeitura::GetValueMirel()
         // pass: a failed read is reported again only once the values read
         // change (a read that succeeds in between counts as a change).
         const bool falha = r.erro == erros::ERROR_9996 || r.erro == erros::ERROR_9997;
+        // A stop lets go of the PLC before it ends the run: a read that failed
+        // because of it is not the line's fault and is not recorded.
+        if (falha && (Terminated() || !opc->Conectado()))
+            continue;
         const QString assinatura = r.erro + u'\n' + lidos;
         const bool repetida = falha && m_falhaLeituraRelatada == assinatura;
         if (!falha)
