@@ -117,10 +117,7 @@ void TestSoakFalhas::milCaixasComFalhas()
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = 3"),
               {int(porta)});
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000"));
-    banco.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                             "INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_ALFA, ID_LINHA_PRODUCAO, "
-                             "SEQUENCIAL_PRODUTO, AMOSTRA_AUTOMATICA) SELECT ? + i, CAST(? + i AS TEXT), 3, 1, 0 FROM n"),
-              {kCaixas - 1, kPrimeira, kPrimeira});
+    banco.criarPreEtiquetas(kPrimeira, kCaixas, 3);
     const qint64 ultimoRegistro =
         banco.sql(QStringLiteral("SELECT COALESCE(MAX(ID_PRODUCAO_AUTOMATICA), 0) FROM KORVA_PCP.PRODUCAO_AUTOMATICA"))
             .value(0).value(0).toLongLong();

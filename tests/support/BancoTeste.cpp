@@ -139,3 +139,11 @@ void BancoTeste::adiantarRelogio(qint64 segundos)
     QSqlDatabase conexao = conexaoHost();
     platform::standin::offsetClock(conexao, segundos);
 }
+
+void BancoTeste::criarPreEtiquetas(qint64 primeira, int quantidade, int linha)
+{
+    sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_ALFA, ID_LINHA_PRODUCAO, "
+                       "SEQUENCIAL_PRODUTO, AMOSTRA_AUTOMATICA) SELECT ? + i, CAST(? + i AS TEXT), ?, 1, 0 FROM n"),
+        {quantidade - 1, primeira, primeira, linha});
+}

@@ -39,6 +39,9 @@ public:
     // Plain SQL of the backend (SQLite or PostgreSQL) on the host's
     // connection, for preparing and checking data.
     QList<QVariantList> sql(const QString& comando, const QVariantList& valores = {});
+    // Packed boxes for a line: pre-labels primeira .. primeira + quantidade - 1,
+    // their alphanumeric id the same number, none picked as a sample.
+    void criarPreEtiquetas(qint64 primeira, int quantidade, int linha);
 
     // The server clock, ahead of (positive) or behind the system clock.
     void adiantarRelogio(qint64 segundos);
