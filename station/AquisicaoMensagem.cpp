@@ -256,3 +256,31 @@ QByteArray CodificarRespostaVeltrisca(const QString& resposta)
     // The controller reads 8-bit text; characters beyond Latin-1 become "?".
     return resposta.toLatin1();
 }
+
+QString SqlUltimoRegistroLinha()
+{
+    return QStringLiteral(
+        "select pa.string_plc, pa.mensagem_erro\n"
+        "  from korva_pcp.producao_automatica pa\n"
+        " where pa.id_producao_automatica =\n"
+        "       (select max(x.id_producao_automatica)\n"
+        "          from korva_pcp.producao_automatica x\n"
+        "         where x.id_linha_producao = :id_linha_producao\n"
+        "            or x.id_linha_producao is null)");
+}
+
+std::optional<TUltimoTexto> UltimoTextoDoRegistro(const QString& string_plc, const QString& mensagem_erro)
+{
+    const QString texto = string_plc.trimmed();
+    if (texto.isEmpty())
+        return std::nullopt;
+    TUltimoTexto ultimo;
+    ultimo.texto = texto;
+    // A registered box was answered with success; every other record of a
+    // box (its error, or the failure that ended the run) with that text.
+    if (mensagem_erro == QLatin1String("Gerado Lote Entrada"))
+        ultimo.resposta = RespostaVeltriscaSucesso();
+    else if (!mensagem_erro.isEmpty())
+        ultimo.resposta = RespostaVeltriscaErro(mensagem_erro);
+    return ultimo;
+}

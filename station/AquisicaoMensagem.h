@@ -87,3 +87,18 @@ TAquisicao AquisicaoVeltrisca(const QString& texto, const TEstadoAquisicao& esta
 QString RespostaVeltriscaSucesso();
 QString RespostaVeltriscaErro(const QString& vERRO);
 QByteArray CodificarRespostaVeltrisca(const QString& resposta);
+
+// The last controller text a line's station took, as its latest station
+// record holds it: a process started again (the last one was killed) knows
+// the text and the reply it was given from what was committed with the
+// record, so a controller that sends that text again gets that reply and the
+// box is not recorded twice. Records without a line (an unknown pre-label,
+// a failure before the box's line was known) count as the line's own.
+QString SqlUltimoRegistroLinha();
+struct TUltimoTexto {
+    QString texto;                    // the text taken (string_plc)
+    std::optional<QString> resposta;  // the reply its record stands for
+};
+// From the latest record's string_plc and mensagem_erro: nothing when the
+// record holds no text (a start-up record).
+std::optional<TUltimoTexto> UltimoTextoDoRegistro(const QString& string_plc, const QString& mensagem_erro);

@@ -536,6 +536,42 @@ std::optional<TTextoRecebido> TThreadLeitura::ProximoTextoControlador(TFilaTexto
     return std::nullopt;
 }
 
+void TThreadLeitura::RecuperarUltimoTexto()
+{
+    // Replies are kept for a "Veltrisca" controller only; the record of a
+    // "Quelmark" box holds the rebuilt message, not the controller's text.
+    if (vEsteira != QLatin1String("Veltrisca") || !janela.vControleValor.Ler().isEmpty())
+        return;
+    const qint32 linha = IdLinhaEscolhida();
+    if (linha == 0)
+        return;
+    platform::Query& aux = *consultas.Q_Aux;
+    try {
+        aux.close();
+        aux.clearBinds();
+        aux.setSql(SqlUltimoRegistroLinha());
+        aux.bind(QStringLiteral("id_linha_producao"), linha);
+        aux.open();
+        const std::optional<TUltimoTexto> ultimo =
+            aux.isEmpty() ? std::nullopt
+                          : UltimoTextoDoRegistro(aux.fieldByName(QStringLiteral("string_plc")).asString(),
+                                                  aux.fieldByName(QStringLiteral("mensagem_erro")).asString());
+        aux.close();
+        if (!ultimo)
+            return;
+        janela.vControleValor.Escrever(ultimo->texto);
+        if (ultimo->resposta)
+            janela.vRespostaControleValor.Guardar(ultimo->texto, *ultimo->resposta);
+        Log(QStringLiteral("Último texto do controlador retomado do registro: ") + ultimo->texto);
+    } catch (const std::exception& erro) {
+        // Not knowing the last text is how a run started before: the run goes on.
+        aux.close();
+        const QString aviso = QStringLiteral("Último texto do controlador não lido: ") + MensagemDoErro(erro);
+        qWarning().noquote() << aviso;
+        Log(aviso);
+    }
+}
+
 QString TThreadLeitura::GetValueLeitor()
 {
     QString codigo;
@@ -616,6 +652,7 @@ void TThreadLeitura::Execute()
         Log(QStringLiteral("Passo DSR = 1 "));
         Aguardando();
         Log(QStringLiteral("Inicia While"));
+        RecuperarUltimoTexto();
         while (!Terminated()) {
             Log(QStringLiteral("Inicia ZeraVariaveisThread"));
             ZeraVariaveisThread();
@@ -662,11 +699,23 @@ void TThreadLeitura::Execute()
 void TThreadLeitura::TratarFalhaExecucao()
 {
     janela.SinalizarErroThread(*this, janela.ReiniciaAutomaticamente());
+    bool gravado = false;
     try {
         registros::GravarRegistroExcecao(*this);
+        gravado = true;
     } catch (const std::exception& falha) {
         // Nothing may leave the thread: the record is lost and the log says so.
         qWarning().noquote() << "Registro da falha não gravado:" << MensagemDoErro(falha);
+    }
+    // The failure is not answered. The text it ended is the box's as its
+    // record says, the same as a new process reads it back: a controller
+    // that sends it again gets the failure as an error reply; a text left
+    // without any record is taken again.
+    if (vEsteira == QLatin1String("Veltrisca") && !FRetorno.isEmpty() && FRetorno == janela.vControleValor.Ler()) {
+        if (gravado)
+            janela.vRespostaControleValor.Guardar(FRetorno, RespostaVeltriscaErro(vERRO));
+        else
+            janela.vControleValor.Limpar();
     }
     ExecutaBotaoAtualizar();
 }

@@ -236,6 +236,9 @@ private:
     // The next controller text to take; a repeat of the last one taken is
     // skipped (a "Veltrisca" controller gets its reply again).
     std::optional<TTextoRecebido> ProximoTextoControlador(TFilaTextos& fila);
+    // A window without a last controller text (a new process) takes it, and
+    // the reply it was given, from the line's latest record: once per run.
+    void RecuperarUltimoTexto();
     void EnviarResposta(quint64 conexao, const QString& resposta);
     // Waits for a change of the window's mailboxes (or a stop) until the deadline.
     void AguardarCaixas(quint64 geracao, QDeadlineTimer prazo = QDeadlineTimer(QDeadlineTimer::Forever));

@@ -1,0 +1,199 @@
+// A Veltrisca station whose process is killed after a box's record was
+// committed and before the controller had its reply: the controller sends the
+// text again to the process started in its place, which must answer with the
+// reply that record stands for and write no second record. The station is
+// station-host, a process of its own; the test is the controller.
+//
+// The reply of the killed process never leaves it: the controller closes its
+// connection as soon as the text is out, so the station has no connection to
+// answer on (as when the link drops), and the process is killed only once
+// the box's record is in the database.
+#include "BancoTeste.h"
+#include "StandIn.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kPrimeira = 300001;
+constexpr int kLinha = 3;
+
+// A port the system does not hand out by itself, so that it stays free
+// while the station is down between its two processes.
+quint16 portaLivre()
+{
+    for (;;) {
+        QTcpServer prova;
+        const auto porta = quint16(20000 + QRandomGenerator::system()->bounded(12000));
+        if (prova.listen(QHostAddress::LocalHost, porta))
+            return porta;
+    }
+}
+
+QString mensagemCaixa(const QString& produto, qint64 preEtiqueta)
+{
+    return produto + QStringLiteral("%1").arg(preEtiqueta, 10, 10, QLatin1Char('0')) + QStringLiteral("11D01%20150g");
+}
+
+} // namespace
+
+class TestUltimoTextoProcesso : public QObject {
+    Q_OBJECT
+private slots:
+    void textoReenviadoAoNovoProcesso_data();
+    void textoReenviadoAoNovoProcesso();
+
+private:
+    std::unique_ptr<QProcess> iniciarEstacao(const QString& pastaBanco, const QString& nome);
+    // A connection to the station, retried while the new process starts.
+    std::unique_ptr<QTcpSocket> conectar();
+    QString lerResposta(QTcpSocket& conexao);
+
+    QTemporaryDir m_temp;
+    quint16 m_porta = 0;
+};
+
+std::unique_ptr<QProcess> TestUltimoTextoProcesso::iniciarEstacao(const QString& pastaBanco, const QString& nome)
+{
+    auto estacao = std::make_unique<QProcess>();
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("TMPDIR"), m_temp.path());
+    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    estacao->setProcessEnvironment(ambiente);
+    const QString saida = m_temp.filePath(nome + QStringLiteral(".log"));
+    estacao->setStandardOutputFile(saida);
+    estacao->setStandardErrorFile(saida, QIODevice::Append);
+    estacao->start(QStringLiteral(STATION_HOST), {QStringLiteral("--database"), pastaBanco, QStringLiteral("--modeless"),
+                                                   QStringLiteral("--line"), QString::number(kLinha),
+                                                   QStringLiteral("--start")});
+    return estacao;
+}
+
+std::unique_ptr<QTcpSocket> TestUltimoTextoProcesso::conectar()
+{
+    QElapsedTimer prazo;
+    prazo.start();
+    while (prazo.elapsed() < 60000) {
+        auto conexao = std::make_unique<QTcpSocket>();
+        conexao->connectToHost(QHostAddress::LocalHost, m_porta);
+        if (conexao->waitForConnected(2000))
+            return conexao;
+        QTest::qWait(100);
+    }
+    return nullptr;
+}
+
+QString TestUltimoTextoProcesso::lerResposta(QTcpSocket& conexao)
+{
+    // Replies carry no line end: one is what came until the link went quiet
+    // (a second reply to the same text would show up in it).
+    QByteArray resposta;
+    QElapsedTimer prazo;
+    prazo.start();
+    while (resposta.isEmpty() && prazo.elapsed() < 60000)
+        if (conexao.waitForReadyRead(1000))
+            resposta += conexao.readAll();
+    while (conexao.waitForReadyRead(500))
+        resposta += conexao.readAll();
+    return QString::fromLatin1(resposta);
+}
+
+void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("desfecho");   // the record's mensagem_erro, as it starts
+
+    QTest::newRow("registered box") << mensagemCaixa(QStringLiteral("000100101"), kPrimeira)
+                                    << QStringLiteral("Gerado Lote Entrada");
+    // Its record has no line: it must still be found as the line's last.
+    QTest::newRow("unknown pre-label") << mensagemCaixa(QStringLiteral("000100101"), 999999999)
+                                       << QStringLiteral("ERROR_0004");
+    // The run ends on it without a reply; its record is the failure's.
+    QTest::newRow("failure that ends the run") << mensagemCaixa(QStringLiteral("0001A0101"), kPrimeira)
+                                               << QStringLiteral("ERROR_9999");
+}
+
+void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, desfecho);
+
+    BancoTeste banco;
+    const QString pastaBanco = QFileInfo(banco.conexaoHost().databaseName()).absolutePath();
+    QVERIFY(platform::standin::exists(pastaBanco));
+    {
+        QSqlDatabase conexao = banco.conexaoHost();
+        platform::standin::pinClock(conexao, QDateTime(QDate::currentDate(), QTime(10, 0)));
+    }
+    m_porta = portaLivre();
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"),
+              {m_temp.filePath(QStringLiteral("etiquetas.prn"))});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = ?"),
+              {int(m_porta), kLinha});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000"));
+    banco.criarPreEtiquetas(kPrimeira, 2, kLinha);
+    auto registros = [&banco](const QString& stringPlc) {
+        QStringList desfechos;
+        for (const QVariantList& l : banco.sql(QStringLiteral("SELECT MENSAGEM_ERRO FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
+                                                              "WHERE STRING_PLC = ? ORDER BY ID_PRODUCAO_AUTOMATICA"),
+                                               {stringPlc}))
+            desfechos << l.value(0).toString();
+        return desfechos;
+    };
+    auto caixas = [&banco] {
+        return banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
+    };
+    const int caixasAntes = caixas();
+
+    // The first process takes the text; the controller is gone before the reply.
+    std::unique_ptr<QProcess> primeiro = iniciarEstacao(pastaBanco, QStringLiteral("primeiro"));
+    {
+        std::unique_ptr<QTcpSocket> conexao = conectar();
+        QVERIFY(conexao);
+        conexao->write(texto.toLatin1() + "\r\n");
+        QVERIFY(conexao->waitForBytesWritten(5000));
+        conexao->disconnectFromHost();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(registros(texto).size(), 1, 60000);
+    primeiro->kill();
+    QVERIFY(primeiro->waitForFinished(10000));
+    QCOMPARE(primeiro->exitStatus(), QProcess::CrashExit);
+    const QString registro = registros(texto).first();
+    QVERIFY2(registro.startsWith(desfecho), qPrintable(registro));
+    const QString respostaDoRegistro = registro == QLatin1String("Gerado Lote Entrada")
+                                           ? QStringLiteral("200: Transação OK")
+                                           : QStringLiteral("400: ") + registro;
+
+    // The process started in its place answers the text sent again as its
+    // record says, and records nothing more for it.
+    std::unique_ptr<QProcess> segundo = iniciarEstacao(pastaBanco, QStringLiteral("segundo"));
+    std::unique_ptr<QTcpSocket> conexao = conectar();
+    QVERIFY(conexao);
+    conexao->write(texto.toLatin1() + "\r\n");
+    QCOMPARE(lerResposta(*conexao), respostaDoRegistro);
+    QCOMPARE(registros(texto), QStringList{registro});
+    const int caixasDepois = caixas();
+    QCOMPARE(caixasDepois - caixasAntes, registro == QLatin1String("Gerado Lote Entrada") ? 1 : 0);
+
+    // A new text is taken as always.
+    const QString seguinte = mensagemCaixa(QStringLiteral("000100101"), kPrimeira + 1);
+    conexao->write(seguinte.toLatin1() + "\r\n");
+    QCOMPARE(lerResposta(*conexao), QStringLiteral("200: Transação OK"));
+    QCOMPARE(registros(seguinte), QStringList{QStringLiteral("Gerado Lote Entrada")});
+    QCOMPARE(caixas(), caixasDepois + 1);
+
+    segundo->kill();
+    segundo->waitForFinished(10000);
+}
+
+QTEST_GUILESS_MAIN(TestUltimoTextoProcesso)
+#include "tst_UltimoTextoProcesso.moc"
