@@ -1,14 +1,18 @@
-// A Veltrisca station whose process is killed after a box's record was
-// committed and before the controller had its reply: the controller sends the
-// text again to the process started in its place, which must answer with the
-// reply that record stands for and write no second record. The station is
-// station-host, a process of its own; the test is the controller.
-//
-// The reply of the killed process never leaves it: the controller closes its
-// connection as soon as the text is out, so the station has no connection to
-// answer on (as when the link drops), and the process is killed only once
-// the box's record is in the database.
+// The last controller text a Veltrisca station took, and the reply it gave,
+// when the run or the process that took it ended before the controller had
+// its reply; the controller sends the text again:
+// - to a process started in place of one killed after the box's record was
+//   committed: it answers with the reply that record stands for and writes
+//   no second record. The station is station-host, a process of its own; the
+//   test is the controller. The killed process's reply never leaves it: the
+//   controller closes its connection as soon as the text is out, so the
+//   station has no connection to answer on (as when the link drops), and the
+//   process is killed only once the box's record is in the database;
+// - to the next run of the same window, after a run ended by a failure (no
+//   reply then): answered with that failure when its record was written,
+//   taken again when the record could not be written.
 #include "BancoTeste.h"
+#include "EstacaoTeste.h"
 #include "StandIn.h"
 
 #include <QDir>
@@ -16,6 +20,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -29,7 +35,7 @@ constexpr int kLinha = 3;
 
 // A port the system does not hand out by itself, so that it stays free
 // while the station is down between its two processes.
-quint16 portaLivre()
+quint16 portaForaDoSistema()
 {
     for (;;) {
         QTcpServer prova;
@@ -51,6 +57,8 @@ class TestUltimoTextoProcesso : public QObject {
 private slots:
     void textoReenviadoAoNovoProcesso_data();
     void textoReenviadoAoNovoProcesso();
+    void falhaReenviadaNaMesmaJanela_data();
+    void falhaReenviadaNaMesmaJanela();
 
 private:
     std::unique_ptr<QProcess> iniciarEstacao(const QString& pastaBanco, const QString& nome);
@@ -128,13 +136,15 @@ void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso()
     QFETCH(QString, desfecho);
 
     BancoTeste banco;
+    if (banco.noServidor())
+        QSKIP("station-host is given a stand-in database folder");
     const QString pastaBanco = QFileInfo(banco.conexaoHost().databaseName()).absolutePath();
     QVERIFY(platform::standin::exists(pastaBanco));
     {
         QSqlDatabase conexao = banco.conexaoHost();
         platform::standin::pinClock(conexao, QDateTime(QDate::currentDate(), QTime(10, 0)));
     }
-    m_porta = portaLivre();
+    m_porta = portaForaDoSistema();
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"),
               {m_temp.filePath(QStringLiteral("etiquetas.prn"))});
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = ?"),
@@ -195,5 +205,81 @@ void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso()
     segundo->waitForFinished(10000);
 }
 
-QTEST_GUILESS_MAIN(TestUltimoTextoProcesso)
+void TestUltimoTextoProcesso::falhaReenviadaNaMesmaJanela_data()
+{
+    QTest::addColumn<bool>("registroGravado");
+    QTest::newRow("failure recorded") << true;
+    // Another program holds the records' schema past the busy time-out.
+    QTest::newRow("failure not recorded") << false;
+}
+
+void TestUltimoTextoProcesso::falhaReenviadaNaMesmaJanela()
+{
+    QFETCH(bool, registroGravado);
+    EstacaoTeste estacao;
+    if (!registroGravado && estacao.banco().noServidor())
+        QSKIP("the schema is locked through the stand-in's file");
+    JanelaTeste& janela = estacao.abrirJanela();
+    auto iniciar = [&janela]() -> quint16 {
+        janela.automatizar(kLinha, QDate(), true);
+        QTcpServer* servidor = nullptr;
+        [&] {
+            QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->componentes.ssServerAutomatizacao
+                        && janela.ThreadAtual()->componentes.ssServerAutomatizacao->isListening());
+            servidor = janela.ThreadAtual()->componentes.ssServerAutomatizacao;
+        }();
+        return servidor ? servidor->serverPort() : 0;
+    };
+    // A product code that is no number ends the run.
+    const QByteArray texto = mensagemCaixa(QStringLiteral("0001A0101"), 3001).toLatin1();
+    const QString filtro = QStringLiteral("STRING_PLC = '%1'").arg(QString::fromLatin1(texto));
+
+    const QString nomeTrava = QStringLiteral("trava-falha");
+    if (!registroGravado) {
+        QSqlDatabase trava = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeTrava);
+        trava.setDatabaseName(QDir(estacao.banco().pastaBanco()).filePath(QStringLiteral("KORVA_PCP.sqlite")));
+        QVERIFY(trava.open());
+        QVERIFY(QSqlQuery(trava).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
+    {
+        Controlador controlador;
+        QVERIFY(controlador.conectar(iniciar()));
+        controlador.socket.write(texto + "\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 30000);
+        QCOMPARE(controlador.lerRespostas(), QByteArray());
+    }
+    if (!registroGravado) {
+        QVERIFY(QSqlQuery(QSqlDatabase::database(nomeTrava)).exec(QStringLiteral("COMMIT")));
+        QSqlDatabase::removeDatabase(nomeTrava);
+        QCOMPARE(estacao.contarRegistros(filtro), 0);
+        // Taken again, the text gets its one record (and ends this run too).
+        Controlador controlador;
+        QVERIFY(controlador.conectar(iniciar()));
+        controlador.socket.write(texto + "\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 30000);
+        QCOMPARE(controlador.lerRespostas(), QByteArray());
+    }
+    QCOMPARE(estacao.contarRegistros(filtro), 1);
+    const QString registro = estacao.banco()
+                                 .sql(QStringLiteral("SELECT MENSAGEM_ERRO FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ")
+                                      + filtro)
+                                 .value(0)
+                                 .value(0)
+                                 .toString();
+    QVERIFY2(registro.startsWith(QLatin1String("ERROR_9999")), qPrintable(registro));
+
+    // The next run answers the text sent again with the failure, once.
+    Controlador controlador;
+    QVERIFY(controlador.conectar(iniciar()));
+    controlador.socket.write(texto + "\r\n");
+    const QByteArray esperada = (QStringLiteral("400: ") + registro).toLatin1();
+    QTRY_COMPARE(controlador.lerRespostas(), esperada);
+    QTest::qWait(200);
+    QCOMPARE(controlador.lerRespostas(), esperada);
+    QCOMPARE(estacao.contarRegistros(filtro), 1);
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 10000);
+}
+
+QTEST_MAIN(TestUltimoTextoProcesso)
 #include "tst_UltimoTextoProcesso.moc"
