@@ -6,10 +6,14 @@
 // the seed is printed, and KORVA_SOAK_SEED replays a run.
 //
 // Afterwards: every box message got exactly one reply at the controller and
-// at least one outcome record; exactly one unless the station's process was
-// killed while the box was unanswered (a text taken by a killed process is
-// sent again by the controller, and the new process knows nothing of it);
-// no pre-label has two box rows; the database passes its integrity check.
+// exactly one outcome record, and the reply is the one its record stands for
+// (a process started after a kill reads the last text taken and its reply
+// back from the line's latest record); no pre-label has two linked box rows;
+// the database passes its integrity check. Tolerated, counted and printed:
+// box rows without a record, each from a kill between a box's row and its
+// record (the two are committed one by one; the resend registers the box
+// again), and boxes answered with the failure of a run (the database locked
+// past the busy time-out).
 #include "BancoTeste.h"
 #include "ControladorVeltrisca.h"
 #include "ImpressoraComFalhas.h"
@@ -21,7 +25,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -149,7 +152,7 @@ void TestSoakFalhas::milCaixasComFalhas()
     // What the controller saw, per message number (1-based).
     QHash<int, QStringList> respostas;
     int pendente = 0;   // the message sent and not yet answered
-    QSet<int> semRespostaNaQueda;   // unanswered when the station was killed
+    int semRespostaNaQueda = 0;   // kills while a message was unanswered
     struct Contagem {
         int quedasLink = 0, mortes = 0, travas = 0, travasFalhas = 0, paradasImpressora = 0, recusasImpressora = 0;
     } falhas;
@@ -182,7 +185,7 @@ void TestSoakFalhas::milCaixasComFalhas()
         const quint32 sorteio = sorte.bounded(1000);
         if (desdeMorte.elapsed() > 6000 && sorteio < 120) {
             if (pendente)
-                semRespostaNaQueda.insert(pendente);
+                ++semRespostaNaQueda;
             ++falhas.mortes;
             matarEstacao();
             iniciarEstacao();
@@ -241,24 +244,35 @@ void TestSoakFalhas::milCaixasComFalhas()
                                   "WHERE ID_PRODUCAO_AUTOMATICA > ? ORDER BY ID_PRODUCAO_AUTOMATICA"),
                    {ultimoRegistro}))
         desfechos[l.at(0).toString()] << l.at(1).toString();
-    int dobradasNaQueda = 0;
+    int registradas = 0, falhasDaExecucao = 0, dobradas = 0, semRegistro = 0;
     for (int i = 0; i < kCaixas; ++i) {
         const int numero = i + 1;
         const QStringList& d = desfechos.value(mensagens.at(i));
         const QString contexto = QStringLiteral("message %1 (%2): records [%3], reply [%4]")
                                      .arg(numero)
                                      .arg(mensagens.at(i), d.join(u'|'), respostas.value(numero).join(u'|'));
-        QVERIFY2(!d.isEmpty(), qPrintable(contexto));
-        if (d.size() == 1) {
-            QVERIFY2(d.first() == QStringLiteral("Gerado Lote Entrada"), qPrintable(contexto));
-            QVERIFY2(respostas.value(numero).first().startsWith(QStringLiteral("200")), qPrintable(contexto));
+        if (d.size() != 1) {
+            ++(d.isEmpty() ? semRegistro : dobradas);
+            std::printf("SOAK not exactly one record: %s\n", qPrintable(contexto));
             continue;
         }
-        // Only a text a killed station had taken is taken again.
-        QVERIFY2(semRespostaNaQueda.contains(numero) && d.size() == 2, qPrintable(contexto));
-        ++dobradasNaQueda;
-        std::printf("SOAK taken again after a kill: %s\n", qPrintable(contexto));
+        const QString resposta = respostas.value(numero).value(0);
+        if (d.first() == QStringLiteral("Gerado Lote Entrada")) {
+            QVERIFY2(resposta == QStringLiteral("200: Transação OK"), qPrintable(contexto));
+            ++registradas;
+            continue;
+        }
+        // The only other outcome here: the run failed on the box (the
+        // database locked past the busy time-out), and the controller's
+        // resend was answered with that failure.
+        QVERIFY2(d.first().startsWith(QStringLiteral("ERROR_9999")), qPrintable(contexto));
+        QVERIFY2(resposta == QStringLiteral("400: ") + d.first(), qPrintable(contexto));
+        ++falhasDaExecucao;
+        std::printf("SOAK answered with the run's failure: %s\n", qPrintable(contexto));
     }
+    std::fflush(stdout);
+    QCOMPARE(dobradas, 0);
+    QCOMPARE(semRegistro, 0);
     // No record of a text that was never sent.
     for (auto it = desfechos.cbegin(); it != desfechos.cend(); ++it)
         QVERIFY2(mensagens.contains(it.key()) || it.key().isEmpty(), qPrintable(it.key()));
@@ -276,6 +290,10 @@ void TestSoakFalhas::milCaixasComFalhas()
                   {ultimoLote})
             .value(0).value(0).toInt();
     QVERIFY2(caixasSemRegistro <= falhas.mortes, qPrintable(QString::number(caixasSemRegistro)));
+    if (caixasSemRegistro > 0)
+        std::printf("SOAK box rows without a record (a kill between a box's row and its record; the resend "
+                    "registered the box again): %d\n",
+                    caixasSemRegistro);
 
     const QList<QVariantList> integridade = banco.sql(QStringLiteral("PRAGMA integrity_check"));
     QCOMPARE(integridade.size(), 1);
@@ -283,10 +301,11 @@ void TestSoakFalhas::milCaixasComFalhas()
 
     std::printf("SOAK seed=%u boxes=%d seconds=%.1f station_processes=%d kills=%d link_drops=%d db_locks=%d "
                 "db_locks_not_taken=%d printer_stalls=%d printer_refusals=%d labels_read=%d "
-                "taken_again_after_kill=%d box_rows_without_record=%d\n",
+                "kills_with_box_unanswered=%d registered=%d answered_with_run_failure=%d doubled=%d "
+                "box_rows_without_record=%d\n",
                 usada, kCaixas, segundos, m_processos, falhas.mortes, falhas.quedasLink, falhas.travas,
                 falhas.travasFalhas, falhas.paradasImpressora, falhas.recusasImpressora, impressora.etiquetas(),
-                dobradasNaQueda, caixasSemRegistro);
+                semRespostaNaQueda, registradas, falhasDaExecucao, dobradas, caixasSemRegistro);
     std::fflush(stdout);
     QSqlDatabase::removeDatabase(nomeTrava);
 }
