@@ -27,6 +27,8 @@ private slots:
     void failingStatementRaisesDatabaseMessage();
     void columnNamesLikeOracle();
     void emptyTextBindsAsNull();
+    void boundTextsStayValues_data();
+    void boundTextsStayValues();
     void datesRoundTrip();
     void sequencesCountAndFail();
     void clockPinnedAndOffset();
@@ -172,6 +174,43 @@ void TestStandIn::emptyTextBindsAsNull()
     insert.execSql();
     QCOMPARE(scalar(QStringLiteral("select count(*) from KORVA.CLAUSULA_IN where CHAVE = 77 and CARACTER is null")),
              QStringLiteral("1"));
+}
+
+// A bound text is a value on every backend, whatever it holds: the server's
+// statements carry their values as literals quoted by the driver.
+void TestStandIn::boundTextsStayValues_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("quote") << QStringLiteral("O'Brien");
+    QTest::newRow("quotes closing the statement") << QStringLiteral("x'); DELETE FROM KORVA.CLAUSULA_IN; --");
+    QTest::newRow("backslashes") << QStringLiteral("a\\'b\\");
+    QTest::newRow("question mark and colon") << QStringLiteral("? :c ?");
+    QTest::newRow("dollar quoting") << QStringLiteral("$$; SELECT 1; $$");
+    QTest::newRow("non-Latin") << QStringLiteral("Caixa já utilizada \u00e7 \u4e2d");
+}
+
+void TestStandIn::boundTextsStayValues()
+{
+    QFETCH(QString, texto);
+    Query limpar;
+    limpar.setSql(QStringLiteral("DELETE FROM KORVA.CLAUSULA_IN WHERE CHAVE IN (78, 79)"));
+    limpar.execSql();
+    Query sentinela;
+    sentinela.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (79, 'fica')"));
+    sentinela.execSql();
+    Query insert;
+    insert.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (:c, :t)"));
+    insert.bind(QStringLiteral("c"), 78);
+    insert.bind(QStringLiteral("t"), texto);
+    insert.execSql();
+    Query ler;
+    ler.setSql(QStringLiteral("select CARACTER from KORVA.CLAUSULA_IN where CHAVE = :c and CARACTER = :t"));
+    ler.bind(QStringLiteral("c"), 78);
+    ler.bind(QStringLiteral("t"), texto);
+    ler.open();
+    QCOMPARE(ler.field(0).asString(), texto);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from KORVA.CLAUSULA_IN where CHAVE IN (78, 79)")),
+             QStringLiteral("2"));
 }
 
 void TestStandIn::datesRoundTrip()
