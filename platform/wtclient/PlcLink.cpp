@@ -85,8 +85,26 @@ std::optional<QByteArray> PlcLink::exchange(const QByteArray& line, Clock::time_
 {
     if (m_lost)
         return std::nullopt;
-    std::unique_lock lock(m_callMutex, deadline);
-    if (lock.owns_lock() && !m_lost && sendAll(line, deadline)) {
+    {
+        std::unique_lock turn(m_turnMutex);
+        if (!m_turnFree.wait_until(turn, deadline, [this] { return !m_busy; })) {
+            close(); // another call held the link for the whole time-out
+            return std::nullopt;
+        }
+        m_busy = true;
+    }
+    auto reply = exchangeInTurn(line, deadline);
+    {
+        std::lock_guard turn(m_turnMutex);
+        m_busy = false;
+    }
+    m_turnFree.notify_one();
+    return reply;
+}
+
+std::optional<QByteArray> PlcLink::exchangeInTurn(const QByteArray& line, Clock::time_point deadline)
+{
+    if (!m_lost && sendAll(line, deadline)) {
         auto reply = receiveLine(deadline);
         if (reply && m_buffer.empty())
             return reply;

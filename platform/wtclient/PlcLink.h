@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 
@@ -36,6 +37,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     std::optional<QByteArray> exchange(const QByteArray& line, Clock::time_point deadline);
+    std::optional<QByteArray> exchangeInTurn(const QByteArray& line, Clock::time_point deadline);
     bool connectTo(const QString& host, quint16 port, Clock::time_point deadline);
     bool sendAll(const QByteArray& bytes, Clock::time_point deadline);
     std::optional<QByteArray> receiveLine(Clock::time_point deadline);
@@ -47,8 +49,12 @@ private:
     // socket down but never frees the descriptor a call may still be using.
     int m_socket = -1;
     std::atomic<bool> m_lost{false};
-    std::timed_mutex m_callMutex; // one request/reply exchange at a time
-    plcwire::LineBuffer m_buffer; // under m_callMutex
+    // One request/reply exchange at a time; a call waits for its turn until its deadline.
+    // (Not std::timed_mutex: its steady-clock wait is a glibc call ThreadSanitizer misses.)
+    std::mutex m_turnMutex;
+    std::condition_variable m_turnFree;
+    bool m_busy = false;          // under m_turnMutex
+    plcwire::LineBuffer m_buffer; // only by the call whose turn it is
 };
 
 } // namespace wtclient

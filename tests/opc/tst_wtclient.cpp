@@ -63,13 +63,13 @@ public:
         m_fim = true;
         m_thread->wait();
     }
-    QByteArray endereco() const { return "127.0.0.1:" + QByteArray::number(m_porta); }
+    QByteArray endereco() const { return "127.0.0.1:" + QByteArray::number(m_porta.load()); }
 
 private:
     std::unique_ptr<QThread> m_thread;
     QSemaphore m_pronto;
     std::atomic<bool> m_fim{false};
-    quint16 m_porta = 0;
+    std::atomic<quint16> m_porta{0}; // atomic: the semaphore's hand-over is inside Qt
 };
 } // namespace
 
