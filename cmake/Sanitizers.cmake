@@ -12,6 +12,8 @@ if(STATION_SANITIZE)
   add_link_options(-fsanitize=${STATION_SANITIZE})
   if("thread" IN_LIST _station_sanitizers)
     # Reports inside Qt or SQLite that are known false positives, each explained there.
-    set(STATION_TSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp halt_on_error=1 second_deadlock_stack=1")
+    # die_after_fork=0: tests start helper processes (QProcess, the test's own cupsd) from a
+    # process with threads; the child only runs until its exec, which the default refuses.
+    set(STATION_TSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0")
   endif()
 endif()

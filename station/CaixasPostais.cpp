@@ -1,6 +1,21 @@
 #include "CaixasPostais.h"
 #include <utility>
 
+#include "AnotacoesTsan.h"
+
+namespace {
+// QWaitCondition::wait lets go of the mutex and takes it again inside Qt's
+// library: told to ThreadSanitizer, it sees the mutex handed over instead of
+// held through the wait (else: false double locks and races on all it guards).
+bool Esperar(QWaitCondition& condicao, QMutex& mutex, QDeadlineTimer prazo)
+{
+    tsan::MutexSolto(&mutex);
+    const bool acordou = condicao.wait(&mutex, prazo);
+    tsan::MutexRetomado(&mutex);
+    return acordou;
+}
+} // namespace
+
 quint64 TQuadroCaixas::Geracao() const
 {
     QMutexLocker trava(&m_mutex);
@@ -12,7 +27,7 @@ bool TQuadroCaixas::AguardarMudanca(quint64 geracaoVista, QDeadlineTimer prazo)
     QMutexLocker trava(&m_mutex);
     ++m_aguardando;
     while (m_geracao == geracaoVista) {
-        if (!m_mudou.wait(&m_mutex, prazo))
+        if (!Esperar(m_mudou, m_mutex, prazo))
             break;
     }
     --m_aguardando;

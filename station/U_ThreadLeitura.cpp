@@ -1,5 +1,7 @@
 #include "U_ThreadLeitura.h"
 
+#include "AnotacoesTsan.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
@@ -86,6 +88,7 @@ TThreadLeitura::~TThreadLeitura()
     // The window frees a run only after it has finished; this is the last guard.
     Terminate();
     wait();
+    tsan::ThreadTerminada(this); // wait()'s hand-over happens inside Qt
 }
 
 qint32 TThreadLeitura::IdLinhaEscolhida() const
@@ -639,6 +642,7 @@ void TThreadLeitura::Log(const QString& texto)
 void TThreadLeitura::run()
 {
     Execute();
+    tsan::FimDaThread(this);
 }
 
 void TThreadLeitura::Execute()

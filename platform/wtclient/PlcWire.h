@@ -28,6 +28,8 @@ public:
     std::optional<QByteArray> next();
     // A line grew past kMaxLine: the stream is no longer trusted.
     bool overflowed() const { return m_overflowed; }
+    // Nothing held back: no line, not even part of one.
+    bool empty() const { return m_pending.isEmpty(); }
 
 private:
     QByteArray m_pending;

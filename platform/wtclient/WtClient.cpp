@@ -6,10 +6,7 @@ namespace wtclient {
 
 WtClient::WtClient(ServerDirectory directory) : m_directory(std::move(directory)) {}
 
-WtClient::~WtClient()
-{
-    m_connections.clear(); // links close while their thread still runs
-}
+WtClient::~WtClient() = default;
 
 WtClient& WtClient::instance()
 {
@@ -44,7 +41,7 @@ int32_t WtClient::connect(const QByteArray& machine, const QByteArray& server)
     if (!machine.trimmed().isEmpty())
         address->host = QString::fromLatin1(machine.trimmed());
     auto created = std::make_shared<Connection>();
-    created->link = std::make_unique<PlcLink>(m_thread, m_directory.timeout());
+    created->link = std::make_unique<PlcLink>(m_directory.timeout());
     if (!created->link->open(address->host, address->port))
         return -1;
     std::lock_guard lock(m_mutex);

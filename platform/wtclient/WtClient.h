@@ -1,7 +1,6 @@
 #pragma once
 // The state behind the library's entry points: connections to tag servers, their groups
 // and items. Thread-safe; every call blocks at most the configured time-out.
-#include "LinkThread.h"
 #include "ServerDirectory.h"
 
 #include <QByteArray>
@@ -57,7 +56,6 @@ private:
     std::shared_ptr<Connection> findItem(int32_t connection, int32_t group, int32_t item);
 
     ServerDirectory m_directory;
-    LinkThread m_thread; // before the connections: it must outlive their links
     std::mutex m_mutex;
     std::map<int32_t, std::shared_ptr<Connection>> m_connections;
     int32_t m_nextConnection = 1;

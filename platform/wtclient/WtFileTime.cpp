@@ -36,22 +36,27 @@ QDateTime dateTimeFromFileTime(const WTFileTime& time)
 double dateNumberFromFileTime(const WTFileTime& time)
 {
     const QDateTime utc = dateTimeFromFileTime(time);
-    QDateTime local;
+    QDate date;
+    qint64 msecsOfDay = 0;
 #ifndef Q_OS_WIN
-    // Through localtime_r, which reads the zone once: a polling station
-    // converts every read's time stamp, and QDateTime's conversion looks the
-    // zone file up again each time.
+    // Through localtime_r, which reads the zone once, and without a local
+    // QDateTime: a polling station converts every read's time stamp, and Qt's
+    // local-time arithmetic looks the zone file up again each time.
     const qint64 msecs = utc.toMSecsSinceEpoch();
     const time_t seconds = time_t(msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000);
     tm partes{};
-    if (localtime_r(&seconds, &partes))
-        local = QDateTime(QDate(partes.tm_year + 1900, partes.tm_mon + 1, partes.tm_mday),
-                          QTime(partes.tm_hour, partes.tm_min, partes.tm_sec, int(msecs - qint64(seconds) * 1000)));
+    if (localtime_r(&seconds, &partes)) {
+        date = QDate(partes.tm_year + 1900, partes.tm_mon + 1, partes.tm_mday);
+        msecsOfDay = ((partes.tm_hour * 60LL + partes.tm_min) * 60 + partes.tm_sec) * 1000 + (msecs - qint64(seconds) * 1000);
+    }
 #endif
-    if (!local.isValid())
-        local = utc.toLocalTime();
-    const double days = double(QDate(1899, 12, 30).daysTo(local.date()));
-    const double fraction = local.time().msecsSinceStartOfDay() / kMsecsPerDay;
+    if (!date.isValid()) {
+        const QDateTime local = utc.toLocalTime();
+        date = local.date();
+        msecsOfDay = local.time().msecsSinceStartOfDay();
+    }
+    const double days = double(QDate(1899, 12, 30).daysTo(date));
+    const double fraction = double(msecsOfDay) / kMsecsPerDay;
     return days >= 0 ? days + fraction : days - fraction;
 }
 

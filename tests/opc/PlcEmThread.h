@@ -5,6 +5,7 @@
 #include "ServidorTagsPlc.h"
 
 #include <QThread>
+#include <atomic>
 #include <memory>
 #include <type_traits>
 
@@ -21,17 +22,31 @@ public:
     {
         using Resultado = std::invoke_result_t<Funcao, ServidorTagsPlc&, RoteiroCaixasPlc&>;
         if constexpr (std::is_void_v<Resultado>) {
-            QMetaObject::invokeMethod(m_contexto.get(), [&] { funcao(*m_servidor, *m_roteiro); },
-                                      Qt::BlockingQueuedConnection);
+            naThread([&] { funcao(*m_servidor, *m_roteiro); });
         } else {
             Resultado resultado{};
-            QMetaObject::invokeMethod(m_contexto.get(), [&] { resultado = funcao(*m_servidor, *m_roteiro); },
-                                      Qt::BlockingQueuedConnection);
+            naThread([&] { resultado = funcao(*m_servidor, *m_roteiro); });
             return resultado;
         }
     }
 
 private:
+    // Runs the function on the simulator's thread and waits for it. The atomic
+    // marks the hand-over both ways for ThreadSanitizer, which cannot see the
+    // semaphore of Qt's blocking queued call.
+    template <typename Funcao>
+    void naThread(Funcao funcao)
+    {
+        std::atomic<int> passo{0};
+        passo.store(1, std::memory_order_release);
+        QMetaObject::invokeMethod(m_contexto.get(), [&] {
+            (void)passo.load(std::memory_order_acquire);
+            funcao();
+            passo.store(2, std::memory_order_release);
+        }, Qt::BlockingQueuedConnection);
+        (void)passo.load(std::memory_order_acquire);
+    }
+
     QThread m_thread;
     std::unique_ptr<QObject> m_contexto;
     std::unique_ptr<ServidorTagsPlc> m_servidor;

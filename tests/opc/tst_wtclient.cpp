@@ -6,11 +6,14 @@
 #include "WtFileTime.h"
 #include "WtVariant.h"
 
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <array>
+#include <atomic>
 
 using wtclient::ScopedVariant;
 
@@ -30,6 +33,44 @@ quint16 portaFechada()
     servidor.listen(QHostAddress::LocalHost);
     return servidor.serverPort();
 }
+// A tag server that answers the greeting and then stays silent: the library's
+// calls wait for replies that never come. Its own thread, as the calls block.
+class ServidorCalado {
+public:
+    ServidorCalado()
+    {
+        m_thread.reset(QThread::create([this] {
+            QTcpServer servidor;
+            servidor.listen(QHostAddress::LocalHost);
+            m_porta = servidor.serverPort();
+            m_pronto.release();
+            while (!m_fim) {
+                if (!servidor.waitForNewConnection(50))
+                    continue;
+                QTcpSocket* conexao = servidor.nextPendingConnection(); // freed with the server
+                if (conexao->waitForReadyRead(2000)) {
+                    conexao->readAll();
+                    conexao->write("OK PLC 1\n");
+                    conexao->waitForBytesWritten(2000);
+                }
+            }
+        }));
+        m_thread->start();
+        m_pronto.acquire();
+    }
+    ~ServidorCalado()
+    {
+        m_fim = true;
+        m_thread->wait();
+    }
+    QByteArray endereco() const { return "127.0.0.1:" + QByteArray::number(m_porta.load()); }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    QSemaphore m_pronto;
+    std::atomic<bool> m_fim{false};
+    std::atomic<quint16> m_porta{0}; // atomic: the semaphore's hand-over is inside Qt
+};
 } // namespace
 
 class TestWtClient : public QObject {
@@ -132,6 +173,72 @@ private slots:
         QCOMPARE(m_dll->connectOPC("", "Mudo", -1), -1);
         QVERIFY(relogio.elapsed() < 2000);
         qputenv("WTCLIENT_TIMEOUT_MS", "2000");
+    }
+
+    void servidorCaladoDepoisDaSaudacao()
+    {
+        ServidorCalado calado;
+        qputenv("WTCLIENT_SERVERS", "Calado=" + calado.endereco());
+        qputenv("WTCLIENT_TIMEOUT_MS", "300");
+        const int32_t conexao = m_dll->connectOPC("", "Calado", -1);
+        QVERIFY(conexao > 0);
+        const int32_t grupo = m_dll->addOPCGroup(conexao, "", nullptr, nullptr);
+        // A call without a reply ends at the time-out, and so does the connection:
+        // later calls fail at once.
+        QElapsedTimer relogio;
+        relogio.start();
+        QCOMPARE(m_dll->addOPCItem(conexao, grupo, "MESA.IDENT"), 0);
+        QVERIFY2(relogio.elapsed() >= 250 && relogio.elapsed() < 2000, qPrintable(QString::number(relogio.elapsed())));
+        relogio.restart();
+        QCOMPARE(m_dll->numberOfOPCItems(conexao), 0);
+        QVERIFY(relogio.elapsed() < 250);
+        m_dll->disconnectOPC(conexao);
+
+        // A disconnect from another thread (the station's window stopping a run)
+        // ends a read that waits for its reply.
+        qputenv("WTCLIENT_TIMEOUT_MS", "10000");
+        const int32_t outra = m_dll->connectOPC("", "Calado", -1);
+        QVERIFY(outra > 0);
+        std::atomic<int32_t> itens{-1};
+        std::unique_ptr<QThread> leitor(QThread::create([&] { itens = m_dll->numberOfOPCItems(outra); }));
+        relogio.restart();
+        leitor->start();
+        QThread::msleep(200);
+        m_dll->disconnectOPC(outra);
+        QVERIFY(leitor->wait(5000));
+        QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
+        QCOMPARE(itens.load(), 0);
+        qputenv("WTCLIENT_TIMEOUT_MS", "2000");
+    }
+
+    void duasThreadsNumaConexao()
+    {
+        // The station reads on its reading thread while its window writes on
+        // the same connection: every call gets its own reply.
+        PlcEmThread plc;
+        plc.executar([](ServidorTagsPlc& s, RoteiroCaixasPlc&) {
+            s.definirTag(QStringLiteral("TEXTO"), QStringLiteral("Ação"));
+            s.definirTag(QStringLiteral("NUMERO"), 42);
+        });
+        const int32_t conexao = conectar(plc);
+        const int32_t grupo = m_dll->addOPCGroup(conexao, "", nullptr, nullptr);
+        const int32_t numero = m_dll->addOPCItem(conexao, grupo, "NUMERO");
+        const int32_t texto = m_dll->addOPCItem(conexao, grupo, "TEXTO");
+        QVERIFY(numero > 0 && texto > 0);
+        std::atomic<int> erradas{0};
+        const auto lerVezes = [&](int32_t item, const QString& esperado) {
+            for (int i = 0; i < 300; ++i) {
+                const Leitura leitura = ler(conexao, grupo, item);
+                if (leitura.valor != esperado || leitura.qualidade != WT_QUALITY_GOOD)
+                    ++erradas;
+            }
+        };
+        std::unique_ptr<QThread> outra(QThread::create(lerVezes, texto, QStringLiteral("Ação")));
+        outra->start();
+        lerVezes(numero, QStringLiteral("42"));
+        QVERIFY(outra->wait(30000));
+        QCOMPARE(erradas.load(), 0);
+        m_dll->disconnectOPC(conexao);
     }
 
     void navegacao()

@@ -36,14 +36,23 @@ EstacaoTeste::EstacaoTeste()
     modulo::DBSync(&m_banco->sessao());
     DefinirTratadorErro([this](const std::exception& erro) { erros << MensagemDoErro(erro); });
     // A label generator waits for the operator to read its message.
-    m_operador.setInterval(20);
-    QObject::connect(&m_operador, &QTimer::timeout, [this] {
-        if (auto* mensagem = qobject_cast<TF_MensagemPadrao*>(QApplication::activeModalWidget())) {
-            mensagensEtiqueta << mensagem->lblMsg->text();
-            mensagem->btnOk->click();
-        }
-    });
-    m_operador.start();
+    qApp->installEventFilter(&m_operador);
+}
+
+// Answers each label message as it shows (not on a timer: a waiting station
+// measured by the benchmarks must not pay for the test's own polling).
+bool OperadorTeste::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::Show)
+        if (auto* mensagem = qobject_cast<TF_MensagemPadrao*>(objeto))
+            // Later, once its modal loop runs.
+            QMetaObject::invokeMethod(this, [this, mensagem = QPointer(mensagem)] {
+                if (mensagem && mensagem == QApplication::activeModalWidget()) {
+                    mensagens << mensagem->lblMsg->text();
+                    mensagem->btnOk->click();
+                }
+            }, Qt::QueuedConnection);
+    return false;
 }
 
 EstacaoTeste::~EstacaoTeste()

@@ -30,6 +30,14 @@ protected:
     }
 };
 
+// Clicks "Ok" on every label message the application shows, keeping its text.
+class OperadorTeste : public QObject {
+public:
+    QStringList& mensagens;
+    explicit OperadorTeste(QStringList& mensagens) : mensagens(mensagens) {}
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+};
+
 // The module loaded and attached to a demo database of the test's own, with
 // the errors and warnings the windows would show collected instead, and a
 // temporary folder of the test's own (where runs save their logs).
@@ -77,7 +85,7 @@ private:
     bool m_haviaCliente = false;
     TSaidaAvisos m_saidaAnterior;
     QPointer<JanelaTeste> m_janela;
-    QTimer m_operador;   // answers the label messages
+    OperadorTeste m_operador{mensagensEtiqueta};   // answers the label messages
 };
 
 // The reply to a registered box, as a "Veltrisca" controller reads it.
