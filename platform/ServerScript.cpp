@@ -37,7 +37,7 @@ QString quoted(const QString& text)
 }
 
 // Statements of a script: split on ';' outside literals; a CREATE TRIGGER
-// runs to its END.
+// runs to the END of its body (a CASE inside it ends with an END too).
 QList<Tokens> statementsOf(const Tokens& tokens)
 {
     QList<Tokens> out{Tokens{}};
@@ -46,7 +46,7 @@ QList<Tokens> statementsOf(const Tokens& tokens)
         Tokens& current = out.last();
         const QStringList head = solidWords(current.mid(0, 6));
         const bool trigger = head.size() >= 2 && head[0] == u"CREATE" && head[1] == u"TRIGGER";
-        if (trigger && tok.isWord("BEGIN"))
+        if (trigger && (tok.isWord("BEGIN") || tok.isWord("CASE")))
             ++blockDepth;
         else if (trigger && tok.isWord("END"))
             --blockDepth;
