@@ -7,6 +7,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -86,6 +87,16 @@ QVariant serverValue(const QVariant& v)
     default:
         return v;
     }
+}
+
+// A value as the server's driver writes it into a statement's text.
+QString serverLiteral(const QSqlDatabase& db, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull()))
+        return QStringLiteral("NULL");
+    QSqlField field(QString(), value.metaType());
+    field.setValue(value);
+    return db.driver()->formatValue(field);
 }
 
 // Names of the functions a stand-in connection knows, read once per
@@ -331,27 +342,28 @@ void Query::run(bool wantRows)
             }
             QString text = statement.text;
             if (server) {
-                // Each mark becomes a placeholder typed after its value.
+                // Each mark becomes a placeholder typed after its value, with
+                // the value written in as the driver quotes it. Qt's driver
+                // would send the same literals in an EXECUTE between a PREPARE
+                // and a DEALLOCATE of its own: three round trips instead of one.
                 qsizetype at = 0;
                 for (const QVariant& value : values) {
-                    // A null is written into the text, not bound.
                     at = text.indexOf(kServerParameter, at);
-                    const QString placeholder = serverPlaceholder(value);
+                    QString placeholder = serverPlaceholder(value);
+                    if (!value.isNull() && value.isValid())
+                        placeholder.replace(u'?', serverLiteral(db, serverValue(value)));
                     text.replace(at, 1, placeholder);
                     at += placeholder.size();
                 }
-            }
-            if (!q.prepare(text))
+                if (!q.exec(text))
+                    throw DatabaseError(errorText(q.lastError()));
+            } else if (!q.prepare(text)) {
                 throw DatabaseError(errorText(q.lastError()));
+            }
             QSet<QString> bound;
             for (qsizetype p = 0; p < statement.params.size(); ++p) {
                 const SqlParam& param = statement.params[p];
                 const QVariant& value = values[p];
-                if (server) {
-                    if (!value.isNull() && value.isValid())
-                        q.addBindValue(serverValue(value));
-                    continue;
-                }
                 if (param.name.isEmpty()) {
                     q.addBindValue(value);
                     continue;
@@ -363,7 +375,7 @@ void Query::run(bool wantRows)
                     q.bindValue(u':' + param.name, value);
                 }
             }
-            if (!q.exec())
+            if (!server && !q.exec())
                 throw DatabaseError(errorText(q.lastError()));
             m_rowsAffected = q.numRowsAffected();
             const bool last = s == statements.size() - 1;

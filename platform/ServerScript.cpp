@@ -36,17 +36,26 @@ QString quoted(const QString& text)
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
+// Whether a statement's first words, past spaces and comments, are CREATE TRIGGER.
+bool startsCreateTrigger(const Tokens& t)
+{
+    QStringList words;
+    for (qsizetype i = 0; i < t.size() && words.size() < 2; ++i)
+        if (t[i].kind != Kind::Space)
+            words << t[i].upper();
+    return words == QStringList{QStringLiteral("CREATE"), QStringLiteral("TRIGGER")};
+}
+
 // Statements of a script: split on ';' outside literals; a CREATE TRIGGER
-// runs to its END.
+// runs to the END of its body (a CASE inside it ends with an END too).
 QList<Tokens> statementsOf(const Tokens& tokens)
 {
     QList<Tokens> out{Tokens{}};
     int blockDepth = 0;
     for (const Token& tok : tokens) {
         Tokens& current = out.last();
-        const QStringList head = solidWords(current.mid(0, 6));
-        const bool trigger = head.size() >= 2 && head[0] == u"CREATE" && head[1] == u"TRIGGER";
-        if (trigger && tok.isWord("BEGIN"))
+        const bool trigger = startsCreateTrigger(current);
+        if (trigger && (tok.isWord("BEGIN") || tok.isWord("CASE")))
             ++blockDepth;
         else if (trigger && tok.isWord("END"))
             --blockDepth;

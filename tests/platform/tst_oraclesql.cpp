@@ -258,6 +258,12 @@ void TestOracleSql::serverScriptFromTheStandInDescription()
         "CREATE INDEX KORVA.IX_LISTA ON LISTA_SESSAO (SESSAO);\n"
         "CREATE VIEW KORVA.LISTA AS SELECT CHAVE, DATA FROM LISTA_SESSAO WHERE SESSAO = ORA_SESSION_ID();\n"
         "CREATE TRIGGER KORVA.TR_LISTA INSTEAD OF INSERT ON LISTA BEGIN INSERT INTO LISTA_SESSAO VALUES (1, 2, 3); END;\n"
+        // A CASE in a trigger's body ends with an END of its own; comments
+        // may come before a trigger.
+        "-- the second trigger\n-- of the list\n\n"
+        "CREATE TRIGGER KORVA.TR_LISTA_2 INSTEAD OF INSERT ON LISTA BEGIN\n"
+        "  INSERT INTO LISTA_SESSAO VALUES (1, CASE WHEN NEW.CHAVE > 0 THEN 2 ELSE 3 END, 4);\n"
+        "END;\n"
         "INSERT INTO main.ORA_SEQUENCE (SEQUENCE_OWNER, SEQUENCE_NAME, LAST_NUMBER, INCREMENT_BY) VALUES ('KORVA', 'SQ_T', 0, 1);\n"
         "INSERT INTO KORVA.T (ID, NOME, B) VALUES (1, '', X'FF');\n"
         "UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = (SELECT MAX(ID) FROM KORVA.T) "

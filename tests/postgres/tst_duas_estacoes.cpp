@@ -4,8 +4,9 @@
 // this machine); then every box message has exactly one station record, no
 // pre-label has two box rows, box numbers and the lots' sequences per date
 // are unique, and each line's boxes went to its own orders. Prints boxes per
-// second and reply latencies.
+// second and reply latencies as benchmark figures.
 #include "BancoTeste.h"
+#include "FiguraBench.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include <memory>
 
@@ -224,35 +226,40 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
     for (Linha& linha : linhas) {
         QVERIFY2(linha.controlador->state() == QProcess::NotRunning,
                  qPrintable(linha.estacao + u'\n' + QString::fromUtf8(saidaHost(linha))));
-        // Seen after 500 boxes on the server: the run ends and its records are written, but the module's
-        // LibExit does not return. The records are what this test checks; such a host is reported, then stopped.
-        if (!linha.host->waitForFinished(60000)) {
-            QVERIFY2(saidaHost(linha).contains("records written"), qPrintable(QString::fromUtf8(saidaHost(linha))));
-            qWarning("%s: station-host did not end within 60 s of its run's end (LibExit); stopped",
-                     qPrintable(linha.estacao));
-            linha.host->kill();
-            linha.host->waitForFinished();
-        }
+        // A host may have ended already while the controllers were read
+        // (waitForFinished answers false for it): only one still running is waited for.
+        if (linha.host->state() != QProcess::NotRunning && !linha.host->waitForFinished(60000))
+            QFAIL(qPrintable(linha.estacao + QStringLiteral(": station-host did not end within 60 s of its run's end\n")
+                             + QString::fromUtf8(saidaHost(linha))));
+        QVERIFY2(linha.host->exitStatus() == QProcess::NormalExit && linha.host->exitCode() == 0
+                     && saidaHost(linha).contains("LibExit done"),
+                 qPrintable(QString::fromUtf8(saidaHost(linha))));
     }
     const double segundos = relogio.nsecsElapsed() / 1e9;
+    QList<double> latencias;
     for (Linha& linha : linhas) {
-        QVERIFY2(linha.host->exitStatus() != QProcess::NormalExit || linha.host->exitCode() == 0,
-                 qPrintable(QString::fromUtf8(saidaHost(linha))));
         // Every box is answered once, and registered.
         QVERIFY2(linha.latenciasMs.size() == kCaixas, qPrintable(linha.resumo + u'\n' + QString::fromUtf8(saidaHost(linha))));
         QVERIFY2(linha.respostas200 == kCaixas, qPrintable(linha.resumo));
         qInfo("%s: %s", qPrintable(linha.estacao), qPrintable(linha.resumo));
-        std::sort(linha.latenciasMs.begin(), linha.latenciasMs.end());
-        qInfo("%s: %d boxes, median %.1f ms, p99 %.1f ms", qPrintable(linha.estacao), int(linha.latenciasMs.size()),
-              linha.latenciasMs.value(linha.latenciasMs.size() / 2),
-              linha.latenciasMs.value(int(linha.latenciasMs.size() * 0.99)));
+        latencias += linha.latenciasMs;
     }
-    qInfo("%s, %s: %d boxes in %.1f s, %.1f boxes/s together", banco.noServidor() ? "server" : "stand-in",
-          QTest::currentDataTag(), estacoes * kCaixas, segundos, estacoes * kCaixas / segundos);
+    // Figures of the run: "<backend>_<stations>_<figure>", all stations' replies together.
+    std::sort(latencias.begin(), latencias.end());
+    const QByteArray prefixo = QByteArray(banco.noServidor() ? "server_" : "standin_")
+                               + QByteArray(QTest::currentDataTag()).replace(' ', '_') + '_';
+    const auto figura = [&](const char* nome, double valor, const char* unidade) {
+        bench::relatar((prefixo + nome).constData(), valor, unidade);
+    };
+    figura("boxes", estacoes * kCaixas, "boxes");
+    figura("boxes_per_second", estacoes * kCaixas / segundos, "boxes/s");
+    figura("latency_median", latencias.value(latencias.size() / 2), "ms");
+    figura("latency_p99", latencias.value(qsizetype(std::ceil(latencias.size() * 0.99)) - 1), "ms");
     if (banco.noServidor()) {
         QTest::qWait(1500); // the sessions' counts reach the statistics within a second
-        qInfo("server transactions per box: %.1f",
-              double(banco.sql(transacoes).value(0).value(0).toLongLong() - transacoesAntes) / (estacoes * kCaixas));
+        figura("transactions_per_box",
+               double(banco.sql(transacoes).value(0).value(0).toLongLong() - transacoesAntes) / (estacoes * kCaixas),
+               "transactions");
     }
 
     const auto contar = [&](const QString& sql, const QVariantList& valores = {}) {

@@ -126,6 +126,24 @@ void EstacaoTeste::usarControladorQuelmark(quint16 porta)
                  {int(porta)});
 }
 
+quint16 EstacaoTeste::iniciarLinhaVeltrisca(JanelaTeste& janela)
+{
+    janela.automatizar(3, QDate(), true);
+    const auto servidor = [&]() -> QTcpServer* {
+        TThreadLeitura* execucao = janela.ThreadAtual();
+        QTcpServer* s = execucao ? execucao->componentes.ssServerAutomatizacao : nullptr;
+        return s && s->isListening() ? s : nullptr;
+    };
+    return QTest::qWaitFor([&] { return servidor() != nullptr; }, 5000) ? servidor()->serverPort() : 0;
+}
+
+bool EstacaoTeste::pararEstacao()
+{
+    if (m_janela)
+        m_janela->pararEstacao();
+    return QTest::qWaitFor([this] { return execucoesLiberadas(); }, 10000);
+}
+
 bool EstacaoTeste::execucoesLiberadas() const
 {
     if (!m_janela)

@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -74,6 +75,12 @@ public:
     // The Quelmark line's (line 2) controller at this local port.
     void usarControladorQuelmark(quint16 porta);
 
+    // Starts the window's Veltrisca line (line 3 of the demo) and answers
+    // the port its run listens on, or 0 when it does not listen in time.
+    quint16 iniciarLinhaVeltrisca(JanelaTeste& janela);
+    // Stops the window's station; true once every run it created is freed.
+    bool pararEstacao();
+
     // True once every run the window created is freed.
     bool execucoesLiberadas() const;
 
@@ -107,6 +114,15 @@ struct Controlador {
     {
         socket.waitForReadyRead(50);
         respostas += socket.readAll();
+        return respostas;
+    }
+    // Sends a box message and answers what came back for it once the
+    // expected reply is in, or whatever came within the time.
+    QByteArray enviarCaixa(const QByteArray& mensagem, const QByteArray& esperada = kTransacaoOk, int prazoMs = 5000)
+    {
+        respostas.clear();
+        socket.write(mensagem);
+        static_cast<void>(QTest::qWaitFor([&] { return lerRespostas() == esperada; }, prazoMs));
         return respostas;
     }
 };

@@ -44,55 +44,36 @@ private slots:
     void caixasValidadasComSimulador();
 
 private:
-    // Starts line 3 and answers the port its run listens on.
-    quint16 iniciarLinha(JanelaTeste& janela)
-    {
-        janela.automatizar(3, QDate(), true);
-        QTcpServer* servidor = nullptr;
-        [&] {
-            QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->componentes.ssServerAutomatizacao
-                        && janela.ThreadAtual()->componentes.ssServerAutomatizacao->isListening());
-            servidor = janela.ThreadAtual()->componentes.ssServerAutomatizacao;
-        }();
-        return servidor ? servidor->serverPort() : 0;
-    }
-
     std::unique_ptr<EstacaoTeste> m_estacao;
 };
 
 void TestLinhaVeltrisca::cadaCaixaRespondidaUmaVez()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = iniciarLinha(janela);
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
 
     Controlador controlador;
     QVERIFY(controlador.conectar(porta));
 
     const QByteArray primeira("000100101000000300111D01%20150g");
-    controlador.socket.write(primeira);
-    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa(primeira), kTransacaoOk);
 
     // The same text again is the same box: not taken twice, answered with
     // the reply it got. The next box is taken.
-    controlador.respostas.clear();
-    controlador.socket.write(primeira);
-    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa(primeira), kTransacaoOk);
     QCOMPARE(janela.caixasProcessadas(), 1);
-    controlador.respostas.clear();
-    controlador.socket.write("000100202000000300241D04%18420g");
-    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa("000100202000000300241D04%18420g"), kTransacaoOk);
     QCOMPARE(janela.caixasProcessadas(), 2);
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
 void TestLinhaVeltrisca::pararEnquantoAguardaMensagem()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
-    QVERIFY(iniciarLinha(janela) != 0);
+    QVERIFY(m_estacao->iniciarLinhaVeltrisca(janela) != 0);
     QPointer<TThreadLeitura> execucao = janela.ThreadAtual();
     QTRY_VERIFY(execucao && execucao->isRunning());
 
@@ -111,7 +92,7 @@ void TestLinhaVeltrisca::cicloComErroResponde400()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
     janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ValidacaoRecusa3002>(j); };
-    const quint16 porta = iniciarLinha(janela);
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
     Controlador controlador;
     QVERIFY(controlador.conectar(porta));
@@ -120,15 +101,11 @@ void TestLinhaVeltrisca::cicloComErroResponde400()
     // system's 8-bit code page; the record is written once.
     const QString filtro = QStringLiteral("MENSAGEM_ERRO = '%1'").arg(erros::ERROR_0004);
     const int recusadasAntes = m_estacao->contarRegistros(filtro);
-    controlador.socket.write("000100101000000300211D01%20150g");
-    QTRY_COMPARE(controlador.lerRespostas(), QByteArray("400: ") + erros::ERROR_0004.toLatin1());
-    controlador.respostas.clear();
-    controlador.socket.write("000100101000000300311D01%20150g");
-    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa("000100101000000300211D01%20150g", QByteArray("400: ") + erros::ERROR_0004.toLatin1()), QByteArray("400: ") + erros::ERROR_0004.toLatin1());
+    QCOMPARE(controlador.enviarCaixa("000100101000000300311D01%20150g"), kTransacaoOk);
     QCOMPARE(m_estacao->contarRegistros(filtro), recusadasAntes + 1);
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
@@ -157,7 +134,7 @@ void TestLinhaVeltrisca::textosJuntosEPartidos()
     QFETCH(int, pausaMs);
     QFETCH(int, caixas);
     JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = iniciarLinha(janela);
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
     Controlador controlador;
     QVERIFY(controlador.conectar(porta));
@@ -174,15 +151,14 @@ void TestLinhaVeltrisca::textosJuntosEPartidos()
     QCOMPARE(controlador.lerRespostas(), kTransacaoOk.repeated(caixas));
     QCOMPARE(janela.caixasProcessadas(), caixas);
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
 void TestLinhaVeltrisca::respostaNaConexaoDoTexto()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = iniciarLinha(janela);
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
     // An older connection lingers (the controller reconnected without closing it).
     Controlador antigo, atual;
@@ -190,25 +166,22 @@ void TestLinhaVeltrisca::respostaNaConexaoDoTexto()
     QVERIFY(atual.conectar(porta));
     QTRY_COMPARE(janela.ThreadAtual()->componentes.ssServerAutomatizacao->findChildren<QTcpSocket*>().size(), 2);
 
-    atual.socket.write("000100101000000300111D01%20150g\r\n");
-    QTRY_COMPARE(atual.lerRespostas(), kTransacaoOk);
-    antigo.socket.write("000100101000000300211D01%20150g\r\n");
-    QTRY_COMPARE(antigo.lerRespostas(), kTransacaoOk);
+    QCOMPARE(atual.enviarCaixa("000100101000000300111D01%20150g\r\n"), kTransacaoOk);
+    QCOMPARE(antigo.enviarCaixa("000100101000000300211D01%20150g\r\n"), kTransacaoOk);
     QCOMPARE(atual.lerRespostas(), kTransacaoOk);
 
     // A connection its controller closed is let go of.
     antigo.socket.disconnectFromHost();
     QTRY_COMPARE(janela.ThreadAtual()->componentes.ssServerAutomatizacao->findChildren<QTcpSocket*>().size(), 1);
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
 void TestLinhaVeltrisca::reenvioAposReconexao()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = iniciarLinha(janela);
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
 
     // The controller sends a box and loses its connection before the reply.
@@ -226,17 +199,13 @@ void TestLinhaVeltrisca::reenvioAposReconexao()
     // box is not taken a second time.
     Controlador reconectado;
     QVERIFY(reconectado.conectar(porta));
-    reconectado.socket.write(texto);
-    QTRY_COMPARE(reconectado.lerRespostas(), kTransacaoOk);
+    QCOMPARE(reconectado.enviarCaixa(texto), kTransacaoOk);
     QCOMPARE(janela.caixasProcessadas(), 1);
     // The next box goes on as usual.
-    reconectado.respostas.clear();
-    reconectado.socket.write("000100101000000300211D01%20150g\r\n");
-    QTRY_COMPARE(reconectado.lerRespostas(), kTransacaoOk);
+    QCOMPARE(reconectado.enviarCaixa("000100101000000300211D01%20150g\r\n"), kTransacaoOk);
     QCOMPARE(janela.caixasProcessadas(), 2);
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
@@ -245,7 +214,7 @@ void TestLinhaVeltrisca::reenvioAposReconexao()
 void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = iniciarLinha(janela);
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
 
     const auto mediana = [&](const QByteArray& fim, int primeiroId) {
@@ -287,8 +256,7 @@ void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
     QVERIFY(comFim >= 0 && semFim >= 0);
     QVERIFY2(semFim - comFim < 150, qPrintable(QString::number(semFim - comFim)));
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
 }
 
 // A text that is no box message (its product code is no number) cannot be
@@ -296,7 +264,7 @@ void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
 void TestLinhaVeltrisca::lixoEncerraExecucaoComUmRegistro()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = iniciarLinha(janela);
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
     Controlador controlador;
     QVERIFY(controlador.conectar(porta));
@@ -327,7 +295,7 @@ void TestLinhaVeltrisca::caixasValidadasComSimulador()
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.PRE_ETIQUETA SET SEQUENCIAL_PRODUTO = 2 WHERE ID_PRE_ETIQUETA = 3003"));
 
     JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = iniciarLinha(janela);
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
     const qint64 ultimo =
         banco.sql(QStringLiteral("SELECT MAX(ID_PRODUCAO_AUTOMATICA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA")).value(0).value(0).toLongLong();
@@ -381,8 +349,7 @@ void TestLinhaVeltrisca::caixasValidadasComSimulador()
                                       "WHERE ID_PRE_ETIQUETA = 3003")).value(0),
              (QVariantList{QStringLiteral("S"), 1}));
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 

@@ -26,17 +26,11 @@ private slots:
     void caixaSemNumeroNaoRegistrada();
 
 private:
+    // Line 3, with runs that count the statements of a box's records.
     quint16 iniciarLinha(JanelaTeste& janela)
     {
         janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ExecucaoObservada>(j); };
-        janela.automatizar(3, QDate(), true);
-        QTcpServer* servidor = nullptr;
-        [&] {
-            QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->componentes.ssServerAutomatizacao
-                        && janela.ThreadAtual()->componentes.ssServerAutomatizacao->isListening());
-            servidor = janela.ThreadAtual()->componentes.ssServerAutomatizacao;
-        }();
-        return servidor ? servidor->serverPort() : 0;
+        return m_estacao->iniciarLinhaVeltrisca(janela);
     }
     QVariant valor(const QString& sql) { return m_estacao->banco().sql(sql).value(0).value(0); }
     QByteArray impressora()
@@ -57,8 +51,7 @@ void TestRegistroProducao::caixaRegistradaComEtiqueta()
     QVERIFY(controlador.conectar(porta));
     const int lotesAntes = valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).toInt();
 
-    controlador.socket.write("000100101000000300111D01%20150g");
-    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa("000100101000000300111D01%20150g"), kTransacaoOk);
 
     const QList<QVariantList> lote = m_estacao->banco().sql(QStringLiteral(
         "SELECT ID_LOTE_ENTRADA, NUMERO_CAIXA, PESO, TIPO_MOVIMENTO, ESPECIE_MOVIMENTO, QUANTIDADE, TIPO_EMBALAGEM, "
@@ -114,15 +107,12 @@ void TestRegistroProducao::caixaRegistradaComEtiqueta()
     // The next box: what is configuration is not read again.
     auto* execucao = static_cast<ExecucaoObservada*>(janela.ThreadAtual());
     const quint64 primeira = execucao->instrucoesRegistro;
-    controlador.respostas.clear();
-    controlador.socket.write("000100202000000300241D04%18420g");
-    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa("000100202000000300241D04%18420g"), kTransacaoOk);
     const quint64 segunda = execucao->instrucoesRegistro;
     qInfo("statements to register a box on the reading thread: first %llu, next %llu", primeira, segunda);
     QVERIFY2(segunda < primeira, qPrintable(QStringLiteral("%1, %2").arg(primeira).arg(segunda)));
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
     QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
 }
 
@@ -149,9 +139,7 @@ void TestRegistroProducao::etiquetasNaImpressoraDeRede()
     QVERIFY(controlador.conectar(porta));
     const qlonglong ultimoLote = valor(QStringLiteral("SELECT MAX(ID_LOTE_ENTRADA) FROM KORVA_PCP.LOTE_ENTRADA")).toLongLong();
     for (const QByteArray& caixa : {QByteArray("000100101000000300111D01%20150g"), QByteArray("000100202000000300241D04%18420g")}) {
-        controlador.respostas.clear();
-        controlador.socket.write(caixa);
-        QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+        QCOMPARE(controlador.enviarCaixa(caixa), kTransacaoOk);
     }
 
     // One job per box, each a whole label whose barcode is its box's number.
@@ -172,8 +160,7 @@ void TestRegistroProducao::etiquetasNaImpressoraDeRede()
     QCOMPARE(impressos, numeros);
     QVERIFY2(m_estacao->mensagensEtiqueta.isEmpty(), qPrintable(m_estacao->mensagensEtiqueta.join(u'\n')));
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
     QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
 }
 
@@ -205,14 +192,11 @@ void TestRegistroProducao::etiquetaNaoMontadaUmRegistroUmaResposta()
 
     // Exactly one reply for that box: the next box's reply is its own.
     execucao->quebrarLayout = false;
-    controlador.respostas.clear();
-    controlador.socket.write("000100202000000300241D04%18420g");
-    QTRY_COMPARE(controlador.lerRespostas(), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa("000100202000000300241D04%18420g"), kTransacaoOk);
     QTest::qWait(200);
     QCOMPARE(controlador.lerRespostas(), kTransacaoOk);
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
     QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
 }
 
@@ -239,8 +223,7 @@ void TestRegistroProducao::caixaSemNumeroNaoRegistrada()
     QVERIFY(registro[0][0].toString().startsWith(erros::ERROR_9999));
     QVERIFY(registro[0][1].isNull());
 
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->pararEstacao());
 }
 
 QTEST_MAIN(TestRegistroProducao)
