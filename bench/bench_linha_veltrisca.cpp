@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include "EstacaoTeste.h"
 #include "EtiquetasImpressas.h"
 #include "FiguraBench.h"
+#include "ModeloRegistros.h"
 #include "PrinterRelay.h"
 #include "Query.h"
 #include "ServidorCups.h"
@@ -311,6 +313,15 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 30000);
     const double memoriaFinal = memoriaResidenteMb();
+    // The grid keeps the day's rows by design: what they hold, measured by
+    // letting them go (freed memory handed back before and after).
+    const int linhasGrade = janela.MainTable.recordCount();
+    ::malloc_trim(0);
+    const double comGrade = memoriaResidenteMb();
+    janela.MainTable.close();
+    janela.DS_MainTable->Recarregar();
+    ::malloc_trim(0);
+    const double kbPorLinhaGrade = linhasGrade > 0 ? (comGrade - memoriaResidenteMb()) * 1024.0 / linhasGrade : 0;
 
     QList<double> seguintes;
     for (qsizetype i = 1; i < instrucoes.size(); ++i)
@@ -332,6 +343,7 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
     ok &= bench::relatar(nome("process_cpu_per_box").constData(), cpuCaixas * 1000.0 / kCaixas, "ms");
     ok &= bench::relatar(nome("rss_growth").constData(), memoriaFinal - memoriaInicial, "MB",
                          kCaixas >= 10000 ? Alvo::Menor : Alvo::Nenhum, 10);
+    bench::relatar(nome("grid_memory_per_row").constData(), kbPorLinhaGrade, "KB");
     rota.figurasDaRota();
 
     QVERIFY2(resumo.aceitas == kCaixas && resumo.enviadas == kCaixas,
