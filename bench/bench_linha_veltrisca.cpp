@@ -36,17 +36,28 @@
 
 namespace {
 
+// The statements each box's cycle ran, kept by the bench: a run frees
+// itself when it ends, and a long run is replaced by the window's periodic
+// restart.
+struct InstrucoesPorCaixa {
+    QMutex trava;
+    QList<quint64> porCaixa;
+
+    QList<quint64> lista()
+    {
+        QMutexLocker bloqueio(&trava);
+        return porCaixa;
+    }
+};
+
 // A run that notes the statements each box's cycle runs on the reading
 // thread: those between the return of one box message and the wait for the
 // next one.
 class ExecucaoContada : public TThreadLeitura {
 public:
-    explicit ExecucaoContada(TF_ProducaoAutomatizada& janela) : TThreadLeitura(janela, janela.edtprogresso) {}
-
-    QList<quint64> instrucoesPorCaixa() const
+    ExecucaoContada(TF_ProducaoAutomatizada& janela, std::shared_ptr<InstrucoesPorCaixa> contagem)
+        : TThreadLeitura(janela, janela.edtprogresso), m_contagem(std::move(contagem))
     {
-        QMutexLocker trava(&m_trava);
-        return m_porCaixa;
     }
 
 protected:
@@ -54,8 +65,8 @@ protected:
     {
         const quint64 agora = platform::statementsRunByThisThread();
         if (m_caixaEmCurso) {
-            QMutexLocker trava(&m_trava);
-            m_porCaixa << agora - m_inicioCaixa;
+            QMutexLocker trava(&m_contagem->trava);
+            m_contagem->porCaixa << agora - m_inicioCaixa;
         }
         const QString mensagem = TThreadLeitura::GetValue();
         m_caixaEmCurso = !mensagem.isEmpty();
@@ -64,8 +75,7 @@ protected:
     }
 
 private:
-    mutable QMutex m_trava;
-    QList<quint64> m_porCaixa;
+    const std::shared_ptr<InstrucoesPorCaixa> m_contagem;
     bool m_caixaEmCurso = false;
     quint64 m_inicioCaixa = 0;
 };
@@ -147,15 +157,14 @@ public:
         m_linha.wait();
     }
     const QString& erro() const { return m_erro; }
-    // Labels passed on, and whether the simulator holds every job passed on.
+    // Labels the simulator holds (a job may hold more than one).
     int etiquetasEntregues()
     {
-        int etiquetas = 0;
         executar([&] {
-            if (m_relay->jobs() == m_simulador->totalTrabalhos())
-                etiquetas = m_relay->labels();
+            for (; m_contados < m_simulador->totalTrabalhos(); ++m_contados)
+                m_etiquetas += int(m_simulador->trabalho(m_contados + 1).count("^XA"));
         });
-        return etiquetas;
+        return m_etiquetas;
     }
     QList<QByteArray> trabalhos()
     {
@@ -178,6 +187,8 @@ private:
     std::unique_ptr<SimuladorImpressora> m_simulador;
     std::unique_ptr<PrinterRelay> m_relay;
     QString m_erro;
+    int m_contados = 0;
+    int m_etiquetas = 0;
 };
 
 // What a route gives the measurement: the port name for the terminal, the
@@ -259,11 +270,11 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
         banco.sql(QStringLiteral("SELECT MAX(ID_PRODUCAO_AUTOMATICA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA")).value(0).value(0).toLongLong();
 
     JanelaTeste& janela = estacao.abrirJanela();
-    janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ExecucaoContada>(j); };
+    auto contagem = std::make_shared<InstrucoesPorCaixa>();
+    janela.fabrica = [contagem](JanelaTeste& j) { return std::make_unique<ExecucaoContada>(j, contagem); };
     janela.automatizar(3, QDate(), true);
     QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->componentes.ssServerAutomatizacao
                 && janela.ThreadAtual()->componentes.ssServerAutomatizacao->isListening());
-    auto* execucao = static_cast<ExecucaoContada*>(janela.ThreadAtual());
 
     ControladorVeltrisca controlador;
     controlador.definirEstacao(QStringLiteral("127.0.0.1"), porta);
@@ -303,8 +314,7 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
     const double cpuCaixas = bench::segundosCpu() - cpuInicial;
     const ControladorVeltrisca::Resumo resumo = controlador.resumo();
     qInfo("%d replies in %.1f s", kCaixas, segundos);
-    // The run frees itself once stopped: its counts are taken before.
-    const QList<quint64> instrucoes = execucao->instrucoesPorCaixa();
+    const QList<quint64> instrucoes = contagem->lista();
 
     // Every label at the printer.
     QTRY_VERIFY_WITH_TIMEOUT(rota.etiquetas() >= kCaixas, kCaixas * 500);
