@@ -10,7 +10,7 @@
 
 namespace bench {
 
-enum class Alvo { Nenhum, MaiorOuIgual, Menor };
+enum class Alvo { Nenhum, MaiorOuIgual, Menor, MenorOuIgual };
 
 // Prints the figure's line; true unless it misses its target.
 inline bool relatar(const char* nome, double valor, const char* unidade, Alvo alvo = Alvo::Nenhum, double limite = 0,
@@ -24,6 +24,9 @@ inline bool relatar(const char* nome, double valor, const char* unidade, Alvo al
     } else if (alvo == Alvo::Menor) {
         passou = valor < limite;
         std::snprintf(textoAlvo, sizeof textoAlvo, "<%.*f", casas, limite);
+    } else if (alvo == Alvo::MenorOuIgual) {
+        passou = valor <= limite;
+        std::snprintf(textoAlvo, sizeof textoAlvo, "<=%.*f", casas, limite);
     }
     std::printf("BENCH %s value=%.*f unit=%s target=%s result=%s\n", nome, casas, valor, unidade, textoAlvo,
                 passou ? "pass" : "fail");

@@ -1,40 +1,63 @@
 // A Veltrisca line end to end at the pace its controller sets: the controller
 // (over a real socket) sends the next box as soon as the reply to the last
-// one is in; every box is registered and its label goes through a print
-// scheduler of the bench's own to the network label printer simulator.
-// Prints one line per figure:
-//   BENCH <figure> value=<number> unit=<unit> target=<op><number>|none result=pass|fail
-// and fails only when a figure misses its target. KORVA_BENCH_BOXES sets the
-// number of boxes (1000 by default).
+// one is in; every box is registered and its label reaches the network label
+// printer simulator by one of two routes:
+//   - peloSpooler: through a print scheduler (cupsd) of the bench's own, as
+//     network label printers are usually reached;
+//   - pelaPorta: the terminal's printer port is a named pipe relayed to the
+//     simulator (as a print server would), which shows the station's own rate
+//     without the scheduler's cost per job.
+// One BENCH line per figure (FiguraBench.h); a run fails only when a figure
+// misses its target or a box lacks its reply or label. KORVA_BENCH_BOXES
+// sets the number of boxes (1000 by default).
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <unistd.h>
 
 #include "ControladorVeltrisca.h"
 #include "EstacaoTeste.h"
+#include "EtiquetasImpressas.h"
+#include "FiguraBench.h"
+#include "ModeloRegistros.h"
+#include "PrinterRelay.h"
 #include "Query.h"
 #include "ServidorCups.h"
 #include "SimuladorImpressora.h"
 
 namespace {
 
+// The statements each box's cycle ran, kept by the bench: a run frees
+// itself when it ends, and a long run is replaced by the window's periodic
+// restart.
+struct InstrucoesPorCaixa {
+    QMutex trava;
+    QList<quint64> porCaixa;
+
+    QList<quint64> lista()
+    {
+        QMutexLocker bloqueio(&trava);
+        return porCaixa;
+    }
+};
+
 // A run that notes the statements each box's cycle runs on the reading
 // thread: those between the return of one box message and the wait for the
 // next one.
 class ExecucaoContada : public TThreadLeitura {
 public:
-    explicit ExecucaoContada(TF_ProducaoAutomatizada& janela) : TThreadLeitura(janela, janela.edtprogresso) {}
-
-    QList<quint64> instrucoesPorCaixa() const
+    ExecucaoContada(TF_ProducaoAutomatizada& janela, std::shared_ptr<InstrucoesPorCaixa> contagem)
+        : TThreadLeitura(janela, janela.edtprogresso), m_contagem(std::move(contagem))
     {
-        QMutexLocker trava(&m_trava);
-        return m_porCaixa;
     }
 
 protected:
@@ -42,8 +65,8 @@ protected:
     {
         const quint64 agora = platform::statementsRunByThisThread();
         if (m_caixaEmCurso) {
-            QMutexLocker trava(&m_trava);
-            m_porCaixa << agora - m_inicioCaixa;
+            QMutexLocker trava(&m_contagem->trava);
+            m_contagem->porCaixa << agora - m_inicioCaixa;
         }
         const QString mensagem = TThreadLeitura::GetValue();
         m_caixaEmCurso = !mensagem.isEmpty();
@@ -52,8 +75,7 @@ protected:
     }
 
 private:
-    mutable QMutex m_trava;
-    QList<quint64> m_porCaixa;
+    const std::shared_ptr<InstrucoesPorCaixa> m_contagem;
     bool m_caixaEmCurso = false;
     quint64 m_inicioCaixa = 0;
 };
@@ -72,53 +94,171 @@ double memoriaResidenteMb()
 
 double percentil(QList<double> valores, double p)
 {
+    if (valores.isEmpty())
+        return 0;
     std::sort(valores.begin(), valores.end());
     const auto i = qsizetype(std::ceil(p * double(valores.size()))) - 1;
     return valores.at(std::clamp<qsizetype>(i, 0, valores.size() - 1));
 }
 
-// One figure line; true when the figure meets its target (or has none).
-bool figura(const char* nome, double valor, const char* unidade, const QString& alvo = {})
+// Processor seconds of the print scheduler started by this process, its
+// reaped children (the backend run per job) included; -1 when not found.
+double segundosCpuScheduler()
 {
-    bool ok = true;
-    if (alvo.startsWith(QStringLiteral(">=")))
-        ok = valor >= alvo.mid(2).toDouble();
-    else if (alvo.startsWith(QStringLiteral("<=")))
-        ok = valor <= alvo.mid(2).toDouble();
-    else if (alvo.startsWith(u'<'))
-        ok = valor < alvo.mid(1).toDouble();
-    std::printf("BENCH %s value=%.2f unit=%s target=%s result=%s\n", nome, valor, unidade,
-                alvo.isEmpty() ? "none" : qPrintable(alvo), ok ? "pass" : "fail");
-    std::fflush(stdout);
-    return ok;
+    const QByteArray pai = QByteArray::number(qint64(::getpid()));
+    const long tique = ::sysconf(_SC_CLK_TCK);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray texto = stat.readAll();
+        const qsizetype fimNome = texto.lastIndexOf(')');
+        if (fimNome < 0 || texto.mid(texto.indexOf('(') + 1, fimNome - texto.indexOf('(') - 1) != "cupsd")
+            continue;
+        // After the name: state, ppid, ... utime (14), stime, cutime, cstime (17).
+        const QList<QByteArray> campos = texto.mid(fimNome + 2).split(' ');
+        if (campos.size() < 15 || campos.at(1) != pai)
+            continue;
+        double tiques = 0;
+        for (int i = 11; i <= 14; ++i)
+            tiques += campos.at(i).toDouble();
+        return tiques / double(tique);
+    }
+    return -1;
 }
+
+// The label printer simulator behind a named pipe, both on a thread of their
+// own so that relaying costs the station's threads nothing.
+class ImpressoraPorta {
+public:
+    ImpressoraPorta(const QString& pasta, const QString& pipe)
+    {
+        m_contexto.moveToThread(&m_linha);
+        m_linha.start();
+        executar([&] {
+            m_simulador = std::make_unique<SimuladorImpressora>(pasta);
+            if (!m_simulador->escutar(0)) {
+                m_erro = QStringLiteral("printer simulator does not listen");
+                return;
+            }
+            m_relay = std::make_unique<PrinterRelay>(pipe, m_simulador->porta());
+            m_relay->open(m_erro);
+        });
+    }
+    ~ImpressoraPorta()
+    {
+        executar([&] {
+            if (m_relay)
+                m_relay->close();
+            m_relay.reset();
+            m_simulador.reset();
+        });
+        m_linha.quit();
+        m_linha.wait();
+    }
+    const QString& erro() const { return m_erro; }
+    // Labels the simulator holds (a job may hold more than one).
+    int etiquetasEntregues()
+    {
+        executar([&] {
+            for (; m_contados < m_simulador->totalTrabalhos(); ++m_contados)
+                m_etiquetas += int(m_simulador->trabalho(m_contados + 1).count("^XA"));
+        });
+        return m_etiquetas;
+    }
+    QList<QByteArray> trabalhos()
+    {
+        QList<QByteArray> lista;
+        executar([&] {
+            for (int n = 1; n <= m_simulador->totalTrabalhos(); ++n)
+                lista << m_simulador->trabalho(n);
+        });
+        return lista;
+    }
+
+private:
+    void executar(const std::function<void()>& acao)
+    {
+        QMetaObject::invokeMethod(&m_contexto, acao, Qt::BlockingQueuedConnection);
+    }
+
+    QObject m_contexto;
+    QThread m_linha;
+    std::unique_ptr<SimuladorImpressora> m_simulador;
+    std::unique_ptr<PrinterRelay> m_relay;
+    QString m_erro;
+    int m_contados = 0;
+    int m_etiquetas = 0;
+};
+
+// What a route gives the measurement: the port name for the terminal, the
+// labels at the printer so far, and all jobs at the end.
+struct Rota {
+    const char* nome;
+    QString porta;
+    std::function<int()> etiquetas;
+    std::function<QList<QByteArray>()> trabalhos;
+    std::function<void()> figurasDaRota = [] {};   // printed with the others
+};
 
 } // namespace
 
 class BenchLinhaVeltrisca : public QObject {
     Q_OBJECT
 private slots:
-    void caixasRegistradas();
+    void peloSpooler();
+    void pelaPorta();
+
+private:
+    void medir(const Rota& rota);
 };
 
-void BenchLinhaVeltrisca::caixasRegistradas()
+void BenchLinhaVeltrisca::peloSpooler()
+{
+    // The scheduler's folder lies outside the station's private temporary
+    // folder: its backends run as another user.
+    QTemporaryDir pasta;
+    SimuladorImpressora impressora(pasta.path());
+    QVERIFY(impressora.escutar(0));
+    ServidorCups cups;
+    QString erroCups;
+    QVERIFY2(cups.iniciar({{QStringLiteral("Generic-Zebra"), impressora.porta()}}, &erroCups), qPrintable(erroCups));
+    const double cpuAntes = segundosCpuScheduler();
+    medir({"cups", QStringLiteral("GENERIC"), [&] { return impressora.totalTrabalhos(); },
+           [&] {
+               QList<QByteArray> lista;
+               for (int n = 1; n <= impressora.totalTrabalhos(); ++n)
+                   lista << impressora.trabalho(n);
+               return lista;
+           },
+           [&] {
+               // The scheduler's processor per job (cupsd and the backend it
+               // runs per job) bounds the labels per second it passes on.
+               if (cpuAntes >= 0 && impressora.totalTrabalhos() > 0)
+                   bench::relatar("veltrisca_cups_scheduler_cpu_per_job",
+                                  (segundosCpuScheduler() - cpuAntes) * 1000.0 / impressora.totalTrabalhos(), "ms");
+           }});
+}
+
+void BenchLinhaVeltrisca::pelaPorta()
+{
+    QTemporaryDir pasta;
+    const QString pipe = pasta.filePath(QStringLiteral("lp0"));
+    ImpressoraPorta impressora(pasta.filePath(QStringLiteral("trabalhos")), pipe);
+    QDir().mkpath(pasta.filePath(QStringLiteral("trabalhos")));
+    QVERIFY2(impressora.erro().isEmpty(), qPrintable(impressora.erro()));
+    medir({"port", pipe, [&] { return impressora.etiquetasEntregues(); }, [&] { return impressora.trabalhos(); }});
+}
+
+void BenchLinhaVeltrisca::medir(const Rota& rota)
 {
     const int kCaixas = qEnvironmentVariableIntValue("KORVA_BENCH_BOXES") > 0
                             ? qEnvironmentVariableIntValue("KORVA_BENCH_BOXES")
                             : 1000;
     constexpr qint64 kPrimeira = 100001;
-    // The scheduler's folder lies outside the station's private temporary
-    // folder: its backends run as another user.
-    QTemporaryDir trabalhos;
-    SimuladorImpressora impressora(trabalhos.path());
-    QVERIFY(impressora.escutar(0));
-    ServidorCups cups;
-    QString erroCups;
-    QVERIFY2(cups.iniciar({{QStringLiteral("Generic-Zebra"), impressora.porta()}}, &erroCups), qPrintable(erroCups));
     EstacaoTeste estacao;
     BancoTeste& banco = estacao.banco();
-
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = 'GENERIC'"));
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {rota.porta});
 
     // The line's orders are large enough for every box; the boxes were packed.
     const quint16 porta = portaLivre();
@@ -130,17 +270,17 @@ void BenchLinhaVeltrisca::caixasRegistradas()
         banco.sql(QStringLiteral("SELECT MAX(ID_PRODUCAO_AUTOMATICA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA")).value(0).value(0).toLongLong();
 
     JanelaTeste& janela = estacao.abrirJanela();
-    janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ExecucaoContada>(j); };
+    auto contagem = std::make_shared<InstrucoesPorCaixa>();
+    janela.fabrica = [contagem](JanelaTeste& j) { return std::make_unique<ExecucaoContada>(j, contagem); };
     janela.automatizar(3, QDate(), true);
     QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->componentes.ssServerAutomatizacao
                 && janela.ThreadAtual()->componentes.ssServerAutomatizacao->isListening());
-    auto* execucao = static_cast<ExecucaoContada*>(janela.ThreadAtual());
 
     ControladorVeltrisca controlador;
     controlador.definirEstacao(QStringLiteral("127.0.0.1"), porta);
     controlador.definirTerminador("\r\n");
     controlador.definirTempoResposta(20000);
-    // The station's reply has no line end: it is taken as soon as it is read.
+    // The station's reply has no line end: it is taken as soon as it is whole.
     controlador.definirSilencioResposta(0);
     QStringList mensagens;
     for (int i = 0; i < kCaixas; ++i)
@@ -153,6 +293,7 @@ void BenchLinhaVeltrisca::caixasRegistradas()
     QElapsedTimer enviada;
     QList<double> latenciasMs;
     double memoriaInicial = 0;
+    double cpuInicial = 0;
     const int kAquecimento = std::max(1, kCaixas / 100);
     connect(&controlador, &ControladorVeltrisca::mensagemEnviada, this, [&](int, const QString&) { enviada.start(); });
     connect(&controlador, &ControladorVeltrisca::respostaRecebida, this, [&](int numero, const QString&) {
@@ -166,55 +307,65 @@ void BenchLinhaVeltrisca::caixasRegistradas()
     });
     QSignalSpy fim(&controlador, &ControladorVeltrisca::terminado);
     relogio.start();
+    cpuInicial = bench::segundosCpu();
     controlador.iniciar();
     QVERIFY(fim.wait(kCaixas * 1000));
     const double segundos = double(relogio.nsecsElapsed()) / 1e9;
+    const double cpuCaixas = bench::segundosCpu() - cpuInicial;
     const ControladorVeltrisca::Resumo resumo = controlador.resumo();
-    QVERIFY2(resumo.aceitas == kCaixas,
+    qInfo("%d replies in %.1f s", kCaixas, segundos);
+    const QList<quint64> instrucoes = contagem->lista();
+
+    // Every label at the printer.
+    QTRY_VERIFY_WITH_TIMEOUT(rota.etiquetas() >= kCaixas, kCaixas * 500);
+    const double segundosEtiquetas = double(relogio.nsecsElapsed()) / 1e9;
+    qInfo("%d labels at the printer after %.1f s", kCaixas, segundosEtiquetas);
+    janela.pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 30000);
+    const double memoriaFinal = memoriaResidenteMb();
+    // The grid keeps the day's rows by design: what they hold, measured by
+    // letting them go (freed memory handed back before and after).
+    const int linhasGrade = janela.MainTable.recordCount();
+    ::malloc_trim(0);
+    const double comGrade = memoriaResidenteMb();
+    janela.MainTable.close();
+    janela.DS_MainTable->Recarregar();
+    ::malloc_trim(0);
+    const double kbPorLinhaGrade = linhasGrade > 0 ? (comGrade - memoriaResidenteMb()) * 1024.0 / linhasGrade : 0;
+
+    QList<double> seguintes;
+    for (qsizetype i = 1; i < instrucoes.size(); ++i)
+        seguintes << double(instrucoes.at(i));
+
+    // The figures first, whatever the checks below find.
+    using bench::Alvo;
+    const QByteArray prefixo = QByteArray("veltrisca_") + rota.nome + '_';
+    const QByteArray sufixo = '_' + QByteArray::number(kCaixas);
+    auto nome = [&](const char* figura) { return prefixo + figura + sufixo; };
+    bool ok = true;
+    ok &= bench::relatar(nome("boxes_per_second").constData(), kCaixas / segundos, "boxes/s", Alvo::MaiorOuIgual, 100);
+    ok &= bench::relatar(nome("latency_median").constData(), percentil(latenciasMs, 0.5), "ms");
+    ok &= bench::relatar(nome("latency_p99").constData(), percentil(latenciasMs, 0.99), "ms", Alvo::MenorOuIgual, 20);
+    ok &= bench::relatar(nome("statements_first_box").constData(), instrucoes.isEmpty() ? 0 : double(instrucoes.first()), "statements");
+    ok &= bench::relatar(nome("statements_per_box").constData(), percentil(seguintes, 0.5), "statements");
+    ok &= bench::relatar(nome("labels_per_second").constData(), kCaixas / segundosEtiquetas, "labels/s");
+    // This process: station, controller and (on the port route) the printer.
+    ok &= bench::relatar(nome("process_cpu_per_box").constData(), cpuCaixas * 1000.0 / kCaixas, "ms");
+    ok &= bench::relatar(nome("rss_growth").constData(), memoriaFinal - memoriaInicial, "MB",
+                         kCaixas >= 10000 ? Alvo::Menor : Alvo::Nenhum, 10);
+    bench::relatar(nome("grid_memory_per_row").constData(), kbPorLinhaGrade, "KB");
+    rota.figurasDaRota();
+
+    QVERIFY2(resumo.aceitas == kCaixas && resumo.enviadas == kCaixas,
              qPrintable(QStringLiteral("sent %1, \"200\" %2, \"400\" %3, other %4, no reply %5")
                             .arg(resumo.enviadas)
                             .arg(resumo.aceitas)
                             .arg(resumo.recusadas)
                             .arg(resumo.outras)
                             .arg(resumo.semResposta)));
-    qInfo("%d replies in %.1f s", kCaixas, segundos);
-    // The run frees itself once stopped: its counts are taken before.
-    const QList<quint64> instrucoes = execucao->instrucoesPorCaixa();
-
-    // Every label at the printer, once, with its box's number.
-    QTRY_COMPARE_WITH_TIMEOUT(impressora.totalTrabalhos(), kCaixas, kCaixas * 500);
-    const double segundosEtiquetas = double(relogio.nsecsElapsed()) / 1e9;
-    qInfo("%d labels at the printer after %.1f s", kCaixas, segundosEtiquetas);
-    janela.pararEstacao();
-    QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 30000);
-    static const QRegularExpression codigoBarras(QStringLiteral("\\^BC[^\\^]*\\^FD([^\\^]*)\\^FS"));
-    QHash<QString, int> etiquetas;
-    for (int n = 1; n <= kCaixas; ++n)
-        ++etiquetas[codigoBarras.match(QString::fromUtf8(impressora.trabalho(n))).captured(1)];
-    const QList<QVariantList> numeros =
-        banco.sql(QStringLiteral("SELECT le.NUMERO_CAIXA FROM KORVA_PCP.LOTE_ENTRADA le JOIN KORVA_PCP.PRODUCAO_AUTOMATICA pa "
-                                 "ON pa.ID_LOTE_ENTRADA = le.ID_LOTE_ENTRADA WHERE pa.ID_PRODUCAO_AUTOMATICA > ?"),
-                  {ultimoRegistro});
-    QCOMPARE(numeros.size(), kCaixas);
-    for (const QVariantList& numero : numeros)
-        QVERIFY2(etiquetas.value(numero.at(0).toString()) == 1, qPrintable(numero.at(0).toString()));
-    const double memoriaFinal = memoriaResidenteMb();
-
+    const QString etiquetas = ConferirEtiquetasImpressas(rota.trabalhos(), banco, ultimoRegistro, kCaixas);
+    QVERIFY2(etiquetas.isEmpty(), qPrintable(etiquetas));
     QVERIFY(instrucoes.size() >= kCaixas - 1);
-    QList<double> seguintes;
-    for (qsizetype i = 1; i < instrucoes.size(); ++i)
-        seguintes << double(instrucoes.at(i));
-
-    const QByteArray n = QByteArray::number(kCaixas);
-    bool ok = true;
-    ok &= figura(("veltrisca_boxes_per_second_" + n).constData(), kCaixas / segundos, "boxes/s", QStringLiteral(">=100"));
-    ok &= figura(("veltrisca_latency_median_" + n).constData(), percentil(latenciasMs, 0.5), "ms");
-    ok &= figura(("veltrisca_latency_p99_" + n).constData(), percentil(latenciasMs, 0.99), "ms", QStringLiteral("<=20"));
-    ok &= figura(("veltrisca_statements_first_box_" + n).constData(), double(instrucoes.first()), "statements");
-    ok &= figura(("veltrisca_statements_per_box_" + n).constData(), percentil(seguintes, 0.5), "statements");
-    ok &= figura(("veltrisca_labels_per_second_" + n).constData(), kCaixas / segundosEtiquetas, "labels/s");
-    ok &= figura(("veltrisca_rss_growth_" + n).constData(), memoriaFinal - memoriaInicial, "MB",
-                 kCaixas >= 10000 ? QStringLiteral("<10") : QString());
     QVERIFY2(estacao.mensagensEtiqueta.isEmpty(), qPrintable(estacao.mensagensEtiqueta.join(u'\n')));
     QVERIFY2(ok, "a figure missed its target");
 }

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 #include <list>
 #include <optional>
 
+#include "FilaEtiquetasPorta.h"
 #include "FormatoData.h"
 #include "NumeroMascara.h"
 #include "OracleSql.h"
@@ -24,17 +26,39 @@ namespace {
 // The run stops: no further copies, no further message.
 struct ParadaExecucao {};
 
-// The generators whose run may not have ended yet. The module keeps each one
-// until its thread has finished, so that no thread object goes while running.
+// The generators whose run may not have ended yet, and the threads they run
+// on. Each job keeps its generator alive until its run has returned.
 struct RegistroGeradores {
     QMutex trava;
     std::list<std::shared_ptr<TGeraEtiquetaTesteira>> geradores;
+    std::list<std::unique_ptr<QThread>> linhasSpool;
+    FilaEtiquetasPorta filaPorta;
     std::atomic<bool> encerrando{false};
+
+    ~RegistroGeradores()
+    {
+        filaPorta.Encerrar();
+        filaPorta.wait();
+        for (const auto& linha : linhasSpool)
+            linha->wait();
+    }
 
     void recolher()
     {
         QMutexLocker bloqueio(&trava);
-        geradores.remove_if([](const std::shared_ptr<TGeraEtiquetaTesteira>& g) { return g->isFinished(); });
+        geradores.remove_if([](const std::shared_ptr<TGeraEtiquetaTesteira>& g) { return g->processoTerminado(); });
+        linhasSpool.remove_if([](const std::unique_ptr<QThread>& t) { return t->isFinished(); });
+    }
+
+    bool ocioso()
+    {
+        QMutexLocker bloqueio(&trava);
+        if (!filaPorta.Ociosa())
+            return false;
+        for (const auto& linha : linhasSpool)
+            if (!linha->isFinished())
+                return false;
+        return true;
     }
 };
 
@@ -72,22 +96,24 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(TEtiqueta pedido) : etiqueta(std::m
         dataBaseNameThread = QStringLiteral("data_base");
 }
 
-TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() { wait(); }
+TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() = default;
 
 std::shared_ptr<TGeraEtiquetaTesteira> TGeraEtiquetaTesteira::CriarEtq(TEtiqueta etiqueta, bool /*etqInterna*/)
 {
     RegistroGeradores& r = registro();
     r.recolher();
     std::shared_ptr<TGeraEtiquetaTesteira> gerador(new TGeraEtiquetaTesteira(std::move(etiqueta)));
-    {
-        QMutexLocker bloqueio(&r.trava);
-        r.geradores.push_back(gerador);
+    auto trabalho = [gerador] { gerador->Execute(); };
+    QMutexLocker bloqueio(&r.trava);
+    r.geradores.push_back(gerador);
+    if (gerador->etiqueta.usaSpoolImpressora) {
+        r.linhasSpool.emplace_back(QThread::create(std::move(trabalho)));
+        r.linhasSpool.back()->start();
+    } else {
+        r.filaPorta.Enfileirar(std::move(trabalho));
     }
-    gerador->start();
     return gerador;
 }
-
-void TGeraEtiquetaTesteira::run() { Execute(); }
 
 void TGeraEtiquetaTesteira::Execute()
 {
@@ -322,19 +348,16 @@ void EncerrarGeradoresEtiqueta()
 {
     RegistroGeradores& r = registro();
     r.encerrando = true;
-    for (;;) {
-        std::shared_ptr<TGeraEtiquetaTesteira> gerador;
-        {
-            QMutexLocker bloqueio(&r.trava);
-            if (r.geradores.empty())
-                break;
-            gerador = r.geradores.front();
-            r.geradores.pop_front();
-        }
-        // A generator may be waiting for this thread to take its message.
-        while (!gerador->wait(50))
-            QCoreApplication::processEvents();
+    // A generator may be waiting for this thread to take its message.
+    while (!r.ocioso()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
     }
+    // The port label thread ends with its database connection.
+    r.filaPorta.Encerrar();
+    while (!r.filaPorta.wait(50))
+        QCoreApplication::processEvents();
+    r.recolher();
 }
 
 void ReabrirGeradoresEtiqueta() { registro().encerrando = false; }

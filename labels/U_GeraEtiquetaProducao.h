@@ -1,7 +1,6 @@
 #pragma once
 #include <QMutex>
 #include <QString>
-#include <QThread>
 #include <atomic>
 #include <memory>
 
@@ -26,13 +25,16 @@ private:
 // Held by every generator that prints to a port, for its whole run.
 extern TFixCriticalSection BloqueioImpressao;
 
-// One label request printed on its own thread: the copies of the request
-// from its label layout, operator messages shown on the user-interface
-// thread while it waits. Created by CriarEtq, never reused.
-class TGeraEtiquetaTesteira : public QThread {
-    Q_OBJECT
+// One label request printed away from its caller's thread: the copies of the
+// request from its label layout, operator messages shown on the
+// user-interface thread while it waits. Port requests run one after another
+// on the module's port label thread; a spooler request gets a thread of its
+// own, so port labels never hold it back. Created by CriarEtq, never reused.
+class TGeraEtiquetaTesteira {
 public:
-    ~TGeraEtiquetaTesteira() override;
+    ~TGeraEtiquetaTesteira();
+    TGeraEtiquetaTesteira(const TGeraEtiquetaTesteira&) = delete;
+    TGeraEtiquetaTesteira& operator=(const TGeraEtiquetaTesteira&) = delete;
 
     // Copies the request and starts the run. The module keeps the generator
     // until its run has ended; a caller that waits for the end may keep the
@@ -44,9 +46,6 @@ public:
     bool ultimaEtiquetaImpressa() const { return etiquetaImpressa; }
 
     std::atomic<bool> FprocessoTerminado{false};
-
-protected:
-    void run() override;
 
 private:
     explicit TGeraEtiquetaTesteira(TEtiqueta pedido);

@@ -5,6 +5,7 @@
 #include "OracleSql.h"
 #include "StandIn.h"
 
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -117,6 +118,55 @@ QStringList functionsOf(QSqlDatabase& db)
     std::sort(names.begin(), names.end());
     driver->setProperty(kProperty, names);
     return names;
+}
+
+// A short key for a sorted list of names, kept on the connection's driver
+// beside the list it stands for.
+QString namesKey(QSqlDatabase& db, const char* property, const QStringList& names)
+{
+    QSqlDriver* driver = db.driver();
+    const QVariant cached = driver->property(property);
+    if (cached.isValid())
+        return cached.toString();
+    const QString key = QStringLiteral("%1:%2").arg(names.size()).arg(qHash(names));
+    driver->setProperty(property, key);
+    return key;
+}
+
+// Translations by source text: a station runs the same few dozen texts for
+// every box, and translating one costs as much as running it. The key holds
+// the names the translation looked up, so two databases with different
+// routines never share an entry. Bounded: when full it starts again.
+class TranslationCache {
+public:
+    template <typename Translate>
+    SqlTranslation get(const QString& names, const QString& sql, Translate translate)
+    {
+        const QString key = names + QChar(0) + sql;
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto it = m_entries.constFind(key);
+            if (it != m_entries.constEnd())
+                return *it;
+        }
+        SqlTranslation translation = translate();
+        QMutexLocker lock(&m_mutex);
+        if (m_entries.size() >= kMaxEntries)
+            m_entries.clear();
+        m_entries.insert(key, translation);
+        return translation;
+    }
+
+private:
+    static constexpr qsizetype kMaxEntries = 1000;
+    QMutex m_mutex;
+    QHash<QString, SqlTranslation> m_entries;
+};
+
+TranslationCache& translationCache()
+{
+    static TranslationCache cache;
+    return cache;
 }
 
 // What the stand-in stores for a bound value: dates as day counts, empty text as NULL.
@@ -297,7 +347,10 @@ void Query::run(bool wantRows)
                          [&](const QString& name) {
                              return std::binary_search(sessionTables.begin(), sessionTables.end(), name);
                          }};
-        SqlTranslation translation = translateOracleSql(m_sql, target);
+        const QString names = u'P' + namesKey(db, "server.routinesKey", routines) + u'/'
+                              + namesKey(db, "server.sessionTablesKey", sessionTables);
+        SqlTranslation translation =
+            translationCache().get(names, m_sql, [&] { return translateOracleSql(m_sql, target); });
         if (!translation.ok())
             throw DatabaseError(QStringLiteral("Comando não suportado pelo servidor: %1").arg(translation.error));
         statements = translation.statements;
@@ -305,8 +358,12 @@ void Query::run(bool wantRows)
         atomic = translation.atomic;
     } else if (standIn) {
         const QStringList functions = functionsOf(db);
-        SqlTranslation translation = translateOracleSql(
-            m_sql, [&](const QString& name) { return std::binary_search(functions.begin(), functions.end(), name); });
+        SqlTranslation translation =
+            translationCache().get(u'S' + namesKey(db, "standin.functionsKey", functions), m_sql, [&] {
+                return translateOracleSql(m_sql, [&](const QString& name) {
+                    return std::binary_search(functions.begin(), functions.end(), name);
+                });
+            });
         if (!translation.ok())
             throw DatabaseError(QStringLiteral("Comando não suportado pela base embutida: %1").arg(translation.error));
         statements = translation.statements;
@@ -314,7 +371,9 @@ void Query::run(bool wantRows)
         atomic = translation.atomic;
     } else {
         // Oracle takes the text as written; only the bind names are needed.
-        SqlTranslation names = translateOracleSql(m_sql, [](const QString&) { return false; });
+        SqlTranslation names = translationCache().get(QStringLiteral("O"), m_sql, [&] {
+            return translateOracleSql(m_sql, [](const QString&) { return false; });
+        });
         SqlStatement statement{m_sql, names.statements.value(0).params, true};
         statements << statement;
     }

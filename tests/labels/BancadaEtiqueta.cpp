@@ -107,7 +107,6 @@ TEtiqueta BancadaEtiqueta::imprimir(const TEtiqueta& pedido, bool* impressa)
     const auto gerador = TGeraEtiquetaTesteira::CriarEtq(pedido, false);
     if (!QTest::qWaitFor([&] { return gerador->processoTerminado(); }, 60000))
         qFatal("label generator did not finish");
-    gerador->wait();
     if (impressa)
         *impressa = gerador->ultimaEtiquetaImpressa();
     return gerador->etiquetaGerada();

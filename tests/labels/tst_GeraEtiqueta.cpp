@@ -374,7 +374,7 @@ void TestGeraEtiqueta::encerrarEsperaGeradores()
     auto gerador = TGeraEtiquetaTesteira::CriarEtq(pedido, false);
     QVERIFY(QTest::qWaitFor([&] { return !m_bancada->operador.mensagens().isEmpty() || gerador->processoTerminado(); }, 10000));
     EncerrarGeradoresEtiqueta();
-    QVERIFY(gerador->isFinished());
+    QVERIFY(gerador->processoTerminado());
     QVERIFY(m_bancada->operador.mensagens().size() < 3);
     ReabrirGeradoresEtiqueta();
     m_bancada->operador.demorar(0);

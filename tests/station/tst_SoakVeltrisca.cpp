@@ -1,11 +1,11 @@
 #include "ControladorVeltrisca.h"
 #include "EstacaoTeste.h"
+#include "EtiquetasImpressas.h"
 #include "ServidorCups.h"
 #include "SimuladorImpressora.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -138,17 +138,11 @@ void TestSoakVeltrisca::milCaixas()
     QTRY_COMPARE_WITH_TIMEOUT(impressora.totalTrabalhos(), kCaixas, 180000);
     QTest::qWait(500);   // nothing more arrives
     QCOMPARE(impressora.totalTrabalhos(), kCaixas);
-    static const QRegularExpression codigoBarras(QStringLiteral("\\^BC[^\\^]*\\^FD([^\\^]*)\\^FS"));
-    QHash<QString, int> etiquetas;
+    QList<QByteArray> recebidos;
     for (int n = 1; n <= kCaixas; ++n)
-        ++etiquetas[codigoBarras.match(QString::fromUtf8(impressora.trabalho(n))).captured(1)];
-    const QList<QVariantList> numeros =
-        banco.sql(QStringLiteral("SELECT le.NUMERO_CAIXA FROM KORVA_PCP.LOTE_ENTRADA le JOIN KORVA_PCP.PRODUCAO_AUTOMATICA pa "
-                                 "ON pa.ID_LOTE_ENTRADA = le.ID_LOTE_ENTRADA WHERE pa.ID_PRODUCAO_AUTOMATICA > ?"),
-                  {ultimoRegistro});
-    QCOMPARE(numeros.size(), kCaixas);
-    for (const QVariantList& numero : numeros)
-        QVERIFY2(etiquetas.value(numero.at(0).toString()) == 1, qPrintable(numero.at(0).toString()));
+        recebidos << impressora.trabalho(n);
+    const QString etiquetas = ConferirEtiquetasImpressas(recebidos, banco, ultimoRegistro, kCaixas);
+    QVERIFY2(etiquetas.isEmpty(), qPrintable(etiquetas));
     QVERIFY2(estacao.mensagensEtiqueta.isEmpty(), qPrintable(estacao.mensagensEtiqueta.join(u'\n')));
 
     std::sort(latencias.begin(), latencias.end());

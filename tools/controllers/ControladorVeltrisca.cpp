@@ -6,6 +6,19 @@
 namespace {
 // A reply longer than this is taken as complete: the peer is not a station.
 constexpr qsizetype kMaximoResposta = 64 * 1024;
+
+// The first bytes of a reply split over reads, which a quiet gap must not end
+// (the station's replies have no line end): a beginning of the success reply,
+// or of an error reply up to its code. "200: Transação OK" in Latin-1.
+bool inicioDeResposta(const QByteArray& resposta)
+{
+    static const QByteArray sucesso = QStringLiteral("200: Transação OK").toLatin1();
+    static const QByteArray erro = QByteArrayLiteral("400: ERROR_");
+    auto prefixoProprio = [&](const QByteArray& inteira) {
+        return resposta.size() < inteira.size() && inteira.startsWith(resposta);
+    };
+    return prefixoProprio(sucesso) || prefixoProprio(erro);
+}
 } // namespace
 
 ControladorVeltrisca::ControladorVeltrisca(QObject* parent) : QObject(parent)
@@ -125,6 +138,8 @@ void ControladorVeltrisca::ler()
     }
     if (m_resposta.contains('\n') || m_resposta.size() >= kMaximoResposta)
         concluirResposta();
+    else if (inicioDeResposta(m_resposta))
+        m_silencio.stop();   // the rest is on its way; the reply time-out still holds
     else
         m_silencio.start();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A "Veltrisca" line controller: a TCP client of the station's server. It sends one box
 // message, waits for the station's reply ("200: ..." or "400: ..."), then sends the next.
-// A reply ends at a line end or when the station has been silent for a short gap; none
+// A reply ends at a line end or when the station has been silent for a short gap (not
+// while it is only the first bytes of "200: Transação OK" or of "400: ERROR_"); none
 // within the time-out counts as no reply. A lost or refused connection is retried.
 //
 // The ways real controllers send can be played: each message split in two writes some

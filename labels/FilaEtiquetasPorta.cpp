@@ -1,0 +1,60 @@
+#include "FilaEtiquetasPorta.h"
+
+FilaEtiquetasPorta::~FilaEtiquetasPorta()
+{
+    Encerrar();
+    wait();
+}
+
+void FilaEtiquetasPorta::Enfileirar(Trabalho trabalho)
+{
+    bool iniciar = false;
+    {
+        QMutexLocker trava(&m_trava);
+        m_encerrar = false;
+        m_fila.push_back(std::move(trabalho));
+        m_sinal.wakeOne();
+        iniciar = !m_ativa;
+        m_ativa = true;
+    }
+    // A thread that has left its loop may still be finishing: wait for it
+    // before starting it again.
+    if (iniciar) {
+        wait();
+        start();
+    }
+}
+
+bool FilaEtiquetasPorta::Ociosa() const
+{
+    QMutexLocker trava(&m_trava);
+    return m_fila.empty() && !m_ocupada;
+}
+
+void FilaEtiquetasPorta::Encerrar()
+{
+    QMutexLocker trava(&m_trava);
+    m_encerrar = true;
+    m_sinal.wakeAll();
+}
+
+void FilaEtiquetasPorta::run()
+{
+    QMutexLocker trava(&m_trava);
+    for (;;) {
+        while (m_fila.empty() && !m_encerrar)
+            m_sinal.wait(&m_trava);
+        if (m_fila.empty()) {
+            m_ativa = false;
+            return;
+        }
+        Trabalho trabalho = std::move(m_fila.front());
+        m_fila.pop_front();
+        m_ocupada = true;
+        trava.unlock();
+        trabalho();
+        trabalho = nullptr;
+        trava.relock();
+        m_ocupada = false;
+    }
+}
