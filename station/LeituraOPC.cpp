@@ -113,7 +113,9 @@ void TLeituraOPC::EscreverItemOPC(qint16 slot, const QString& valor)
 
 void TLeituraOPC::DesconectarThread()
 {
-    const qint32 conexao = m_conexao.load();
+    // Marked released before the library lets go: a read that fails because
+    // of this release already sees the PLC as let go of.
+    const qint32 conexao = m_conexao.exchange(-1);
     if (conexao == -1)
         return;
     // A run that never connected has nothing to release in the library.
@@ -128,7 +130,6 @@ void TLeituraOPC::DesconectarThread()
     }
     m_itensAdicionados.clear();
     m_itensSelecionados = 0;
-    m_conexao = -1;
 }
 
 qint32 TLeituraOPC::ItemHandle(qint16 slot) const
