@@ -3,6 +3,7 @@
 // role's password nor the database password appears in anything the run
 // wrote (its standard output and error, the run logs, the monitoring log,
 // the label printer's port, any other file in its folders).
+#include "PortaFixa.h"
 #include "ControladorVeltrisca.h"
 #include "EnterpriseStandIn.h"
 #include "StandIn.h"
@@ -16,19 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-// A port station-host can listen on a moment later: one the system never
-// hands out by itself (below the ephemeral range), so that no other
-// program's listener or connection takes it meanwhile.
-quint16 portaFixaLivre()
-{
-    for (;;) {
-        QTcpServer prova;
-        const auto porta = quint16(20000 + QRandomGenerator::global()->bounded(12000));
-        if (prova.listen(QHostAddress::LocalHost, porta))
-            return porta;
-    }
-}
 
 QString senhaAleatoria(const QString& prefixo)
 {

@@ -14,6 +14,7 @@
 // record (the two are committed one by one; the resend registers the box
 // again), and boxes answered with the failure of a run (the database locked
 // past the busy time-out).
+#include "PortaFixa.h"
 #include "BancoTeste.h"
 #include "ControladorVeltrisca.h"
 #include "ImpressoraComFalhas.h"
@@ -39,19 +40,6 @@ namespace {
 constexpr qint64 kPrimeira = 200001;
 // The station's connections wait this long for a lock (the stand-in's busy time-out).
 constexpr int kEsperaTravaMs = 10000;
-
-// A port station-host can listen on across its restarts: one the system
-// never hands out by itself (below the ephemeral range), so that no other
-// program's listener or connection takes it while the station is down.
-quint16 portaLivre()
-{
-    for (;;) {
-        QTcpServer prova;
-        const auto porta = quint16(20000 + QRandomGenerator::system()->bounded(12000));
-        if (prova.listen(QHostAddress::LocalHost, porta))
-            return porta;
-    }
-}
 
 } // namespace
 
@@ -115,7 +103,7 @@ void TestSoakFalhas::milCaixasComFalhas()
         platform::standin::pinClock(conexao, QDateTime(QDate::currentDate(), QTime(10, 0)));
     }
     ImpressoraComFalhas impressora(m_temp.path());
-    const quint16 porta = portaLivre();
+    const quint16 porta = portaFixaLivre();
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.porta()});
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = 3"),
               {int(porta)});

@@ -11,6 +11,7 @@
 // - to the next run of the same window, after a run ended by a failure (no
 //   reply then): answered with that failure when its record was written,
 //   taken again when the record could not be written.
+#include "PortaFixa.h"
 #include "BancoTeste.h"
 #include "EstacaoTeste.h"
 #include "StandIn.h"
@@ -32,18 +33,6 @@ namespace {
 
 constexpr qint64 kPrimeira = 300001;
 constexpr int kLinha = 3;
-
-// A port the system does not hand out by itself, so that it stays free
-// while the station is down between its two processes.
-quint16 portaForaDoSistema()
-{
-    for (;;) {
-        QTcpServer prova;
-        const auto porta = quint16(20000 + QRandomGenerator::system()->bounded(12000));
-        if (prova.listen(QHostAddress::LocalHost, porta))
-            return porta;
-    }
-}
 
 QString mensagemCaixa(const QString& produto, qint64 preEtiqueta)
 {
@@ -144,7 +133,7 @@ void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso()
         QSqlDatabase conexao = banco.conexaoHost();
         platform::standin::pinClock(conexao, QDateTime(QDate::currentDate(), QTime(10, 0)));
     }
-    m_porta = portaForaDoSistema();
+    m_porta = portaFixaLivre();
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"),
               {m_temp.filePath(QStringLiteral("etiquetas.prn"))});
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = ?"),
