@@ -416,26 +416,27 @@ void Query::run(bool wantRows)
                 }
                 if (!q.exec(text))
                     throw DatabaseError(errorText(q.lastError()));
-            } else if (!q.prepare(text)) {
-                throw DatabaseError(errorText(q.lastError()));
-            }
-            QSet<QString> bound;
-            for (qsizetype p = 0; p < statement.params.size(); ++p) {
-                const SqlParam& param = statement.params[p];
-                const QVariant& value = values[p];
-                if (param.name.isEmpty()) {
-                    q.addBindValue(value);
-                    continue;
+            } else {
+                if (!q.prepare(text))
+                    throw DatabaseError(errorText(q.lastError()));
+                QSet<QString> bound;
+                for (qsizetype p = 0; p < statement.params.size(); ++p) {
+                    const SqlParam& param = statement.params[p];
+                    const QVariant& value = values[p];
+                    if (param.name.isEmpty()) {
+                        q.addBindValue(value);
+                        continue;
+                    }
+                    if (standIn)
+                        q.addBindValue(standInValue(value));
+                    else if (!bound.contains(param.name)) {
+                        bound.insert(param.name);
+                        q.bindValue(u':' + param.name, value);
+                    }
                 }
-                if (standIn)
-                    q.addBindValue(standInValue(value));
-                else if (!bound.contains(param.name)) {
-                    bound.insert(param.name);
-                    q.bindValue(u':' + param.name, value);
-                }
+                if (!q.exec())
+                    throw DatabaseError(errorText(q.lastError()));
             }
-            if (!server && !q.exec())
-                throw DatabaseError(errorText(q.lastError()));
             m_rowsAffected = q.numRowsAffected();
             const bool last = s == statements.size() - 1;
             if (!last || !(wantRows || statement.returnsRows) || !q.isSelect())
