@@ -1,9 +1,13 @@
 #include "Database.h"
 
 #include "DatabaseError.h"
+#include "Query.h"
+#include "StandIn.h"
 
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include <atomic>
@@ -225,6 +229,115 @@ QSqlDatabase Database::openOwnConnection()
     if (afterConnect)
         afterConnect();
     return db;
+}
+
+namespace {
+
+constexpr const char* kTransactionProperty = "platform.transaction";
+constexpr const char* kFailedProperty = "platform.transactionFailed";
+
+enum class Dialect { StandIn, Server, Other };
+
+Dialect dialectOf(const QSqlDatabase& db)
+{
+    if (db.driverName() == QLatin1String(standin::kDriver))
+        return Dialect::StandIn;
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return Dialect::Server;
+    return Dialect::Other;
+}
+
+void execute(QSqlDatabase& db, const QString& command)
+{
+    noteStatementRunByThisThread();
+    QSqlQuery q(db);
+    if (!q.exec(command)) {
+        const QString database = q.lastError().databaseText().trimmed();
+        throw DatabaseError(database.isEmpty() ? q.lastError().text().trimmed() : database);
+    }
+}
+
+} // namespace
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    return db.isValid() && db.driver() && db.driver()->property(kTransactionProperty).toBool();
+}
+
+void markTransactionFailed(const QSqlDatabase& db)
+{
+    if (inTransaction(db))
+        db.driver()->setProperty(kFailedProperty, true);
+}
+
+Transaction::Transaction(const QString& databaseName)
+{
+    Database* database = Database::find(databaseName);
+    if (!database)
+        throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(databaseName));
+    m_db = database->connection();
+    if (!m_db.isValid() || !m_db.isOpen())
+        throw DatabaseError(QStringLiteral("Banco de dados '%1' sem conexão").arg(databaseName));
+    if (inTransaction(m_db))
+        throw DatabaseError(QStringLiteral("Transação já aberta nesta conexão"));
+    switch (dialectOf(m_db)) {
+    case Dialect::StandIn:
+        // The write lock at once: waiting for it (busy time-out) or failing
+        // happens before the first write, never half-way.
+        execute(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        break;
+    case Dialect::Server:
+        execute(m_db, QStringLiteral("BEGIN"));
+        break;
+    case Dialect::Other:
+        // Oracle: the driver stops committing each statement until commit.
+        noteStatementRunByThisThread();
+        if (!m_db.transaction())
+            throw DatabaseError(m_db.lastError().text().trimmed());
+        break;
+    }
+    m_active = true;
+    m_db.driver()->setProperty(kTransactionProperty, true);
+    m_db.driver()->setProperty(kFailedProperty, false);
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_active)
+        throw DatabaseError(QStringLiteral("Nenhuma transação aberta"));
+    if (m_db.driver()->property(kFailedProperty).toBool())
+        throw DatabaseError(QStringLiteral("Transação não gravada: um de seus comandos falhou"));
+    if (dialectOf(m_db) == Dialect::Other) {
+        noteStatementRunByThisThread();
+        if (!m_db.commit())
+            throw DatabaseError(m_db.lastError().text().trimmed());
+    } else {
+        execute(m_db, QStringLiteral("COMMIT"));
+    }
+    m_active = false;
+    m_db.driver()->setProperty(kTransactionProperty, false);
+}
+
+void Transaction::rollback() noexcept
+{
+    m_active = false;
+    if (!m_db.isOpen())
+        return;
+    m_db.driver()->setProperty(kTransactionProperty, false);
+    // Nothing may leave a destructor: a rollback that fails (the connection
+    // gone) leaves nothing committed either.
+    if (dialectOf(m_db) == Dialect::Other) {
+        m_db.rollback();
+        return;
+    }
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace platform

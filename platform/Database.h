@@ -78,4 +78,34 @@ private:
     quint64 m_generation = 0;
 };
 
+// One transaction on the calling thread's connection of a database component,
+// for writes that stand or fall together. Begun on construction; statements
+// the same thread runs through Query until then belong to it; commit() makes
+// them durable; going out of scope uncommitted (an exception, an early
+// return) rolls them back. On the stand-in the write lock is taken at the
+// start (BEGIN IMMEDIATE): a database another connection holds fails here,
+// after the busy time-out, before anything was written. Not nestable.
+class Transaction {
+public:
+    explicit Transaction(const QString& databaseName = QStringLiteral("Data_Base"));
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();   // throws DatabaseError; the transaction stays open then (and is rolled back)
+    bool active() const { return m_active; }
+
+private:
+    void rollback() noexcept;
+
+    QSqlDatabase m_db;
+    bool m_active = false;
+};
+
+// True while a Transaction is open on this connection.
+bool inTransaction(const QSqlDatabase& db);
+// A statement of the open transaction failed: it can only be rolled back
+// (the server has aborted it; the stand-in is held to the same rule).
+void markTransactionFailed(const QSqlDatabase& db);
+
 } // namespace platform

@@ -323,6 +323,11 @@ quint64 statementsRunByThisThread()
     return statementsOfThread;
 }
 
+void noteStatementRunByThisThread()
+{
+    ++statementsOfThread;
+}
+
 void Query::run(bool wantRows)
 {
     ++statementsOfThread;
@@ -383,7 +388,13 @@ void Query::run(bool wantRows)
         if (!q.exec(QLatin1String(command)))
             throw DatabaseError(errorText(q.lastError()));
     };
-    if (atomic)
+    // Inside a transaction of the caller's (Transaction) the statements of
+    // one translation stand or fall together through a savepoint: a second
+    // BEGIN would fail, and a COMMIT would end the caller's transaction early.
+    const bool nested = atomic && inTransaction(db);
+    if (nested)
+        transaction("SAVEPOINT platform_statement");
+    else if (atomic)
         transaction(server ? "BEGIN" : "BEGIN IMMEDIATE");
     try {
         for (qsizetype s = 0; s < statements.size(); ++s) {
@@ -471,12 +482,23 @@ void Query::run(bool wantRows)
             }
             m_open = true;
         }
-        if (atomic)
+        if (nested)
+            transaction("RELEASE SAVEPOINT platform_statement");
+        else if (atomic)
             transaction("COMMIT");
     } catch (...) {
-        if (atomic) {
+        if (nested) {
+            // Back to where the statement began; the caller's transaction goes on.
+            QSqlQuery rollback(db);
+            rollback.exec(QStringLiteral("ROLLBACK TO SAVEPOINT platform_statement"));
+            rollback.exec(QStringLiteral("RELEASE SAVEPOINT platform_statement"));
+        } else if (atomic) {
             QSqlQuery rollback(db);
             rollback.exec(QStringLiteral("ROLLBACK"));
+        } else if (inTransaction(db)) {
+            // The server has given up the whole transaction: it must not be
+            // committed as if the caller had handled the failure.
+            markTransactionFailed(db);
         }
         close();
         throw;

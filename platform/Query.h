@@ -93,5 +93,7 @@ private:
 // Statements the calling thread has run through Query (open or execSql),
 // for measurements.
 quint64 statementsRunByThisThread();
+// Counts a statement the platform runs itself (a transaction's begin and end).
+void noteStatementRunByThisThread();
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "ConsultasEstacao.h"
+#include "Database.h"
 #include "DadosCaixa.h"
 #include "ErrosLeitura.h"
 #include "RegistrosEstacao.h"
@@ -168,15 +169,27 @@ void RegistrarCaixa(TThreadLeitura& run)
         return;
     }
 
-    inserirLoteEntrada(run, idLoteEntrada, numeroCaixa, tipoMovimento);
-    run.vIdLoteEntrada = idLoteEntrada;
-    log(QStringLiteral("Gerado Lote Entrada"));
+    try {
+        // The box row, the order's produced quantity and the station record
+        // stand or fall together: a box row no record points at would be a
+        // box in stock the line never had its answer for, and the line's
+        // resend would register it a second time.
+        platform::Transaction caixa;
+        inserirLoteEntrada(run, idLoteEntrada, numeroCaixa, tipoMovimento);
+        run.vIdLoteEntrada = idLoteEntrada;
+        log(QStringLiteral("Gerado Lote Entrada"));
 
-    if (run.Esteira() != QLatin1String("Mirel"))
-        run.VerificaQuantidadeProduzida();
+        if (run.Esteira() != QLatin1String("Mirel"))
+            run.VerificaQuantidadeProduzida();
 
-    inserirRegistroProducao(run);
-    log(QStringLiteral("Gerado Lote Producao Automatizada"));
+        inserirRegistroProducao(run);
+        caixa.commit();
+        log(QStringLiteral("Gerado Lote Producao Automatizada"));
+    } catch (...) {
+        // Rolled back: the failure's record points at no box row.
+        run.vIdLoteEntrada = 0;
+        throw;
+    }
 
     log(QStringLiteral("Entrando na Rotina Impressão"));
     run.ImprimirEtiquetaCaixa(1, numeroCaixa);

@@ -5,6 +5,7 @@
 #include "BancoTeste.h"
 #include "EnterpriseStandIn.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -12,6 +13,7 @@
 using platform::Database;
 using platform::DatabaseError;
 using platform::Query;
+using platform::Transaction;
 
 // The stand-in answers the module's Oracle statements like the enterprise
 // database; run with KORVA_TEST_SERVER, the database server does too.
@@ -38,6 +40,9 @@ private slots:
     void inconsistenciesPrivateToEachConnection();
     void wrongRolePasswordNeverShown();
     void missingOrDamagedDirectoryIsClear();
+    void transactionStandsOrFallsWhole_data();
+    void transactionStandsOrFallsWhole();
+    void transactionLockedByAnotherConnection();
 
 private:
     QString scalar(const QString& sql)
@@ -406,6 +411,112 @@ void TestStandIn::missingOrDamagedDirectoryIsClear()
         QVERIFY2(error.message().contains(QLatin1String("danificada")), qPrintable(error.message()));
     }
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("x2")));
+}
+
+void TestStandIn::transactionStandsOrFallsWhole_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("rowsKept");
+    QTest::newRow("committed") << QStringLiteral("commit") << 2;
+    QTest::newRow("left uncommitted") << QStringLiteral("scope") << 0;
+    QTest::newRow("an exception") << QStringLiteral("exception") << 0;
+    // A statement failed and the caller went on: the commit must not pass
+    // off the rest as written (the server has aborted the transaction).
+    QTest::newRow("a failed statement, then commit") << QStringLiteral("failed statement") << 0;
+}
+
+void TestStandIn::transactionStandsOrFallsWhole()
+{
+    QFETCH(QString, ending);
+    QFETCH(int, rowsKept);
+    const QString marker = QStringLiteral("transaction ") + ending;
+    auto insertRow = [&marker] {
+        // A sequence's value is two statements on the stand-in, kept whole
+        // inside the transaction by a savepoint of their own.
+        Query id;
+        id.setSql(QStringLiteral("select korva_pcp.sq_producao_automatica.nextval id from dual"));
+        id.open();
+        Query insert;
+        insert.setSql(QStringLiteral("insert into korva_pcp.producao_automatica (id_producao_automatica, mensagem_erro) "
+                                     "values (:id, :marker)"));
+        insert.bind(QStringLiteral("id"), id.fieldByName(QStringLiteral("ID")).value());
+        insert.bind(QStringLiteral("marker"), marker);
+        insert.execSql();
+    };
+    auto rows = [this, &marker] {
+        return scalar(QStringLiteral("select count(*) from korva_pcp.producao_automatica where mensagem_erro = '%1'")
+                          .arg(marker))
+            .toInt();
+    };
+    bool commitRefused = false;
+    try {
+        Transaction transaction;
+        insertRow();
+        insertRow();
+        if (ending == QLatin1String("exception"))
+            throw std::runtime_error("failure between the writes");
+        if (ending == QLatin1String("failed statement")) {
+            try {
+                scalar(QStringLiteral("select nao_existe from korva_pcp.producao_automatica"));
+            } catch (const DatabaseError&) {
+            }
+        }
+        if (ending != QLatin1String("scope")) {
+            try {
+                transaction.commit();
+            } catch (const DatabaseError&) {
+                commitRefused = true;
+            }
+        }
+    } catch (const std::runtime_error&) {
+    }
+    QCOMPARE(commitRefused, ending == QLatin1String("failed statement"));
+    QCOMPARE(rows(), rowsKept);
+    // The connection is back to committing each statement on its own.
+    insertRow();
+    QCOMPARE(rows(), rowsKept + 1);
+    try {
+        Transaction outer;
+        Transaction inner;
+        QFAIL("a transaction opened inside another");
+    } catch (const DatabaseError&) {
+    }
+}
+
+void TestStandIn::transactionLockedByAnotherConnection()
+{
+    if (m_fixture->noServidor())
+        QSKIP("the write lock of the stand-in's files");
+    QSqlDatabase own = m_database->connection();
+    QVERIFY(QSqlQuery(own).exec(QStringLiteral("PRAGMA busy_timeout = 300")));
+    const QString lockName = QStringLiteral("another program");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+        other.setDatabaseName(QDir(m_fixture->pastaBanco()).filePath(QStringLiteral("KORVA_PCP.sqlite")));
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // The lock is met at the start, before anything is written.
+        try {
+            Transaction transaction;
+            QFAIL("a transaction began on a database another connection holds");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(QLatin1String("locked")), qPrintable(error.message()));
+        }
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(lockName);
+    {
+        Transaction transaction;
+        Query insert;
+        insert.setSql(QStringLiteral("insert into korva_pcp.producao_automatica (id_producao_automatica, mensagem_erro) "
+                                     "values (-77, 'after the lock')"));
+        insert.execSql();
+        transaction.commit();
+    }
+    QVERIFY(QSqlQuery(own).exec(QStringLiteral("PRAGMA busy_timeout = 10000")));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from korva_pcp.producao_automatica where id_producao_automatica = -77")),
+             QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestStandIn)

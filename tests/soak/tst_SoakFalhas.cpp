@@ -9,11 +9,10 @@
 // exactly one outcome record, and the reply is the one its record stands for
 // (a process started after a kill reads the last text taken and its reply
 // back from the line's latest record); no pre-label has two linked box rows;
-// the database passes its integrity check. Tolerated, counted and printed:
-// box rows without a record, each from a kill between a box's row and its
-// record (the two are committed one by one; the resend registers the box
-// again), and boxes answered with the failure of a run (the database locked
-// past the busy time-out).
+// the database passes its integrity check; every box row has its record (a
+// box's row and its record are committed together, so a kill between them
+// leaves neither). Tolerated, counted and printed: boxes answered with the
+// failure of a run (the database locked past the busy time-out).
 #include "PortaFixa.h"
 #include "BancoTeste.h"
 #include "ControladorVeltrisca.h"
@@ -265,8 +264,7 @@ void TestSoakFalhas::milCaixasComFalhas()
     for (auto it = desfechos.cbegin(); it != desfechos.cend(); ++it)
         QVERIFY2(mensagens.contains(it.key()) || it.key().isEmpty(), qPrintable(it.key()));
 
-    // No pre-label with two box rows; a box row without its record only from
-    // a kill between the two inserts.
+    // No pre-label with two box rows; no box row without its record.
     QCOMPARE(banco.sql(QStringLiteral("SELECT COUNT(*) FROM (SELECT ID_PRE_ETIQUETA FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
                                       "WHERE ID_LOTE_ENTRADA IS NOT NULL GROUP BY ID_PRE_ETIQUETA "
                                       "HAVING COUNT(DISTINCT ID_LOTE_ENTRADA) > 1)"))
@@ -277,11 +275,6 @@ void TestSoakFalhas::milCaixasComFalhas()
                                  "(SELECT 1 FROM KORVA_PCP.PRODUCAO_AUTOMATICA pa WHERE pa.ID_LOTE_ENTRADA = le.ID_LOTE_ENTRADA)"),
                   {ultimoLote})
             .value(0).value(0).toInt();
-    QVERIFY2(caixasSemRegistro <= falhas.mortes, qPrintable(QString::number(caixasSemRegistro)));
-    if (caixasSemRegistro > 0)
-        std::printf("SOAK box rows without a record (a kill between a box's row and its record; the resend "
-                    "registered the box again): %d\n",
-                    caixasSemRegistro);
 
     const QList<QVariantList> integridade = banco.sql(QStringLiteral("PRAGMA integrity_check"));
     QCOMPARE(integridade.size(), 1);
@@ -296,6 +289,7 @@ void TestSoakFalhas::milCaixasComFalhas()
                 semRespostaNaQueda, registradas, falhasDaExecucao, dobradas, caixasSemRegistro);
     std::fflush(stdout);
     QSqlDatabase::removeDatabase(nomeTrava);
+    QCOMPARE(caixasSemRegistro, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSoakFalhas)

@@ -11,6 +11,9 @@
 // - to the next run of the same window, after a run ended by a failure (no
 //   reply then): answered with that failure when its record was written,
 //   taken again when the record could not be written.
+// A box's row and its record are one transaction: a process killed between
+// them leaves neither (the resend is one box), and a failure between them
+// leaves the failure's record and no box row.
 #include "PortaFixa.h"
 #include "BancoTeste.h"
 #include "EstacaoTeste.h"
@@ -48,8 +51,14 @@ private slots:
     void textoReenviadoAoNovoProcesso();
     void falhaReenviadaNaMesmaJanela_data();
     void falhaReenviadaNaMesmaJanela();
+    void mortaEntreCaixaERegistro();
+    void falhaEntreCaixaERegistro_data();
+    void falhaEntreCaixaERegistro();
 
 private:
+    // The stand-in folder of a Veltrisca line (kLinha) at this test's port,
+    // labels to a file, two pre-labels from kPrimeira.
+    QString prepararLinha(BancoTeste& banco);
     std::unique_ptr<QProcess> iniciarEstacao(const QString& pastaBanco, const QString& nome);
     // A connection to the station, retried while the new process starts.
     std::unique_ptr<QTcpSocket> conectar();
@@ -58,6 +67,24 @@ private:
     QTemporaryDir m_temp;
     quint16 m_porta = 0;
 };
+
+QString TestUltimoTextoProcesso::prepararLinha(BancoTeste& banco)
+{
+    const QString pastaBanco = QFileInfo(banco.conexaoHost().databaseName()).absolutePath();
+    [&] { QVERIFY(platform::standin::exists(pastaBanco)); }();
+    {
+        QSqlDatabase conexao = banco.conexaoHost();
+        platform::standin::pinClock(conexao, QDateTime(QDate::currentDate(), QTime(10, 0)));
+    }
+    m_porta = portaFixaLivre();
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"),
+              {m_temp.filePath(QStringLiteral("etiquetas.prn"))});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = ?"),
+              {int(m_porta), kLinha});
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000"));
+    banco.criarPreEtiquetas(kPrimeira, 2, kLinha);
+    return pastaBanco;
+}
 
 std::unique_ptr<QProcess> TestUltimoTextoProcesso::iniciarEstacao(const QString& pastaBanco, const QString& nome)
 {
@@ -127,19 +154,7 @@ void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso()
     BancoTeste banco;
     if (banco.noServidor())
         QSKIP("station-host is given a stand-in database folder");
-    const QString pastaBanco = QFileInfo(banco.conexaoHost().databaseName()).absolutePath();
-    QVERIFY(platform::standin::exists(pastaBanco));
-    {
-        QSqlDatabase conexao = banco.conexaoHost();
-        platform::standin::pinClock(conexao, QDateTime(QDate::currentDate(), QTime(10, 0)));
-    }
-    m_porta = portaFixaLivre();
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"),
-              {m_temp.filePath(QStringLiteral("etiquetas.prn"))});
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET PORT_AUTOMATIZACAO = ? WHERE ID_LINHA_PRODUCAO = ?"),
-              {int(m_porta), kLinha});
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000"));
-    banco.criarPreEtiquetas(kPrimeira, 2, kLinha);
+    const QString pastaBanco = prepararLinha(banco);
     auto registros = [&banco](const QString& stringPlc) {
         QStringList desfechos;
         for (const QVariantList& l : banco.sql(QStringLiteral("SELECT MENSAGEM_ERRO FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
@@ -268,6 +283,155 @@ void TestUltimoTextoProcesso::falhaReenviadaNaMesmaJanela()
     QCOMPARE(estacao.contarRegistros(filtro), 1);
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 10000);
+}
+
+void TestUltimoTextoProcesso::mortaEntreCaixaERegistro()
+{
+    BancoTeste banco;
+    if (banco.noServidor())
+        QSKIP("station-host is given a stand-in database folder");
+    const QString pastaBanco = prepararLinha(banco);
+    const QString texto = mensagemCaixa(QStringLiteral("000100101"), kPrimeira);
+    auto caixas = [&banco] {
+        return banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
+    };
+    const int caixasAntes = caixas();
+    // The box's record is held up once its box row is written: its insert
+    // counts rows for as long as the process lives.
+    banco.sql(QStringLiteral("CREATE TABLE KORVA_PCP.ESPERA (X INTEGER)"));
+    banco.sql(QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < 2000) "
+                             "INSERT INTO KORVA_PCP.ESPERA SELECT X FROM N"));
+    banco.sql(QStringLiteral("CREATE TRIGGER KORVA_PCP.ESPERA_REGISTRO BEFORE INSERT ON PRODUCAO_AUTOMATICA "
+                             "WHEN NEW.MENSAGEM_ERRO = 'Gerado Lote Entrada' BEGIN "
+                             "SELECT COUNT(*) FROM ESPERA A, ESPERA B, ESPERA C, ESPERA D; END"));
+
+    std::unique_ptr<QProcess> primeiro = iniciarEstacao(pastaBanco, QStringLiteral("primeiro"));
+    {
+        std::unique_ptr<QTcpSocket> conexao = conectar();
+        QVERIFY(conexao);
+        conexao->write(texto.toLatin1() + "\r\n");
+        QVERIFY(conexao->waitForBytesWritten(5000));
+        conexao->disconnectFromHost();
+    }
+    // The station is inside the record's insert when it has held the write
+    // lock for a second on end (a box's other statements take milliseconds).
+    {
+        const QString nome = QStringLiteral("sonda");
+        QSqlDatabase sonda = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        sonda.setDatabaseName(QDir(pastaBanco).filePath(QStringLiteral("KORVA_PCP.sqlite")));
+        sonda.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QVERIFY(sonda.open());
+        int ocupada = 0;
+        QElapsedTimer prazo;
+        prazo.start();
+        while (ocupada < 5 && prazo.elapsed() < 60000) {
+            QSqlQuery q(sonda);
+            if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                q.exec(QStringLiteral("ROLLBACK"));
+                ocupada = 0;
+            } else {
+                ++ocupada;
+            }
+            QTest::qWait(200);
+        }
+        sonda.close();
+        sonda = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome);
+        QCOMPARE(ocupada, 5);
+    }
+    primeiro->kill();
+    QVERIFY(primeiro->waitForFinished(10000));
+    banco.sql(QStringLiteral("DROP TRIGGER KORVA_PCP.ESPERA_REGISTRO"));
+    // Nothing of the box stays: no box row without its record.
+    QCOMPARE(caixas(), caixasAntes);
+
+    // The text sent again to the process started in its place is one box.
+    std::unique_ptr<QProcess> segundo = iniciarEstacao(pastaBanco, QStringLiteral("segundo"));
+    std::unique_ptr<QTcpSocket> conexao = conectar();
+    QVERIFY(conexao);
+    conexao->write(texto.toLatin1() + "\r\n");
+    QCOMPARE(lerResposta(*conexao), QStringLiteral("200: Transação OK"));
+    const QList<QVariantList> registros =
+        banco.sql(QStringLiteral("SELECT MENSAGEM_ERRO, ID_LOTE_ENTRADA FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE STRING_PLC = ?"),
+                  {texto});
+    QCOMPARE(registros.size(), 1);
+    QCOMPARE(registros.first().value(0).toString(), QStringLiteral("Gerado Lote Entrada"));
+    QCOMPARE(caixas(), caixasAntes + 1);
+    QCOMPARE(banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = ?"),
+                       {registros.first().value(1)})
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             1);
+    segundo->kill();
+    segundo->waitForFinished(10000);
+}
+
+void TestUltimoTextoProcesso::falhaEntreCaixaERegistro_data()
+{
+    QTest::addColumn<QString>("causa");
+    // The record's insert fails once the box row is written.
+    QTest::newRow("record refused") << QStringLiteral("falha");
+    // Another program holds the records' schema from before the box until
+    // past the busy time-out.
+    QTest::newRow("database locked across the box") << QStringLiteral("trava");
+}
+
+void TestUltimoTextoProcesso::falhaEntreCaixaERegistro()
+{
+    QFETCH(QString, causa);
+    EstacaoTeste estacao;
+    if (estacao.banco().noServidor())
+        QSKIP("the failure is set up through the stand-in's files");
+    BancoTeste& banco = estacao.banco();
+    JanelaTeste& janela = estacao.abrirJanela();
+    auto caixas = [&banco] {
+        return banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
+    };
+    const QByteArray texto = mensagemCaixa(QStringLiteral("000100101"), 3001).toLatin1();
+    const QString filtro = QStringLiteral("STRING_PLC = '%1'").arg(QString::fromLatin1(texto));
+
+    const quint16 porta = estacao.iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+    // A box first: the run has opened its connection and read what it reads
+    // once before the database is disturbed.
+    QCOMPARE(controlador.enviarCaixa("000100202000000300241D04%18420g\r\n"), kTransacaoOk);
+    const int caixasAntes = caixas();
+
+    const QString nomeTrava = QStringLiteral("trava-caixa");
+    QElapsedTimer travada;
+    if (causa == QLatin1String("falha")) {
+        banco.sql(QStringLiteral("CREATE TRIGGER KORVA_PCP.RECUSA_REGISTRO BEFORE INSERT ON PRODUCAO_AUTOMATICA "
+                                 "WHEN NEW.MENSAGEM_ERRO = 'Gerado Lote Entrada' BEGIN "
+                                 "SELECT RAISE(ABORT, 'registro recusado'); END"));
+    } else {
+        QSqlDatabase trava = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeTrava);
+        trava.setDatabaseName(QDir(banco.pastaBanco()).filePath(QStringLiteral("KORVA_PCP.sqlite")));
+        QVERIFY(trava.open());
+        QVERIFY(QSqlQuery(trava).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        travada.start();
+    }
+    controlador.respostas.clear();
+    controlador.socket.write(texto + "\r\n");
+    if (causa == QLatin1String("trava")) {
+        // Past the station's busy time-out (10 s), then let go.
+        QTest::qWait(qMax<qint64>(0, 13000 - travada.elapsed()));
+        QVERIFY(QSqlQuery(QSqlDatabase::database(nomeTrava)).exec(QStringLiteral("COMMIT")));
+        QSqlDatabase::removeDatabase(nomeTrava);
+    }
+    // The run ends on the failure (no reply then) with its one record.
+    QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 30000);
+    QCOMPARE(controlador.lerRespostas(), QByteArray());
+    QCOMPARE(estacao.contarRegistros(filtro), 1);
+    const QVariantList registro =
+        banco.sql(QStringLiteral("SELECT MENSAGEM_ERRO, ID_LOTE_ENTRADA FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ") + filtro)
+            .value(0);
+    QVERIFY2(registro.value(0).toString().startsWith(QLatin1String("ERROR_9999")), qPrintable(registro.value(0).toString()));
+    // No half-written box: no box row, and the record points at none.
+    QVERIFY(registro.value(1).isNull());
+    QCOMPARE(caixas(), caixasAntes);
 }
 
 QTEST_MAIN(TestUltimoTextoProcesso)
