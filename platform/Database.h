@@ -104,8 +104,8 @@ private:
 
 // True while a Transaction is open on this connection.
 bool inTransaction(const QSqlDatabase& db);
-// A statement of the open transaction failed: it can only be rolled back
-// (the server has aborted it; the stand-in is held to the same rule).
+// A statement of the open transaction failed on the server, which has
+// aborted the whole transaction: it can only be rolled back.
 void markTransactionFailed(const QSqlDatabase& db);
 
 } // namespace platform

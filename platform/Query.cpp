@@ -495,9 +495,10 @@ void Query::run(bool wantRows)
         } else if (atomic) {
             QSqlQuery rollback(db);
             rollback.exec(QStringLiteral("ROLLBACK"));
-        } else if (inTransaction(db)) {
-            // The server has given up the whole transaction: it must not be
-            // committed as if the caller had handled the failure.
+        } else if (server && inTransaction(db)) {
+            // The server gives up the whole transaction on a failed statement
+            // (the stand-in and Oracle undo only the statement): it must not
+            // be committed as if the caller had handled the failure.
             markTransactionFailed(db);
         }
         close();

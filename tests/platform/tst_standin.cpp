@@ -420,15 +420,19 @@ void TestStandIn::transactionStandsOrFallsWhole_data()
     QTest::newRow("committed") << QStringLiteral("commit") << 2;
     QTest::newRow("left uncommitted") << QStringLiteral("scope") << 0;
     QTest::newRow("an exception") << QStringLiteral("exception") << 0;
-    // A statement failed and the caller went on: the commit must not pass
-    // off the rest as written (the server has aborted the transaction).
-    QTest::newRow("a failed statement, then commit") << QStringLiteral("failed statement") << 0;
+    // A statement failed and the caller went on: the stand-in undid that
+    // statement only; the server gave up the whole transaction, and its
+    // commit must not pass the rest off as written.
+    QTest::newRow("a failed statement, then commit") << QStringLiteral("failed statement") << -1;
 }
 
 void TestStandIn::transactionStandsOrFallsWhole()
 {
     QFETCH(QString, ending);
     QFETCH(int, rowsKept);
+    const bool failedStatementAborts = m_fixture->noServidor();
+    if (rowsKept < 0)
+        rowsKept = failedStatementAborts ? 0 : 2;
     const QString marker = QStringLiteral("transaction ") + ending;
     auto insertRow = [&marker] {
         // A sequence's value is two statements on the stand-in, kept whole
@@ -470,7 +474,7 @@ void TestStandIn::transactionStandsOrFallsWhole()
         }
     } catch (const std::runtime_error&) {
     }
-    QCOMPARE(commitRefused, ending == QLatin1String("failed statement"));
+    QCOMPARE(commitRefused, failedStatementAborts && ending == QLatin1String("failed statement"));
     QCOMPARE(rows(), rowsKept);
     // The connection is back to committing each statement on its own.
     insertRow();
