@@ -147,9 +147,9 @@ void inserirRegistroProducao(TThreadLeitura& run)
     insere.execSql();
 }
 
-} // namespace
-
-void RegistrarCaixa(TThreadLeitura& run)
+// The box's writes: its row, the order's produced quantity and its record.
+// Answers the box number; empty (and vERRO set) when none could be made.
+QString gravarCaixa(TThreadLeitura& run)
 {
     auto log = [&run](const QString& texto) { run.Janela().Monitoragem(texto); };
     const double tipoMovimento =
@@ -166,23 +166,36 @@ void RegistrarCaixa(TThreadLeitura& run)
     if (numeroCaixa.isEmpty()) {
         // A box without a number would carry no number on its row and another on its label.
         run.vERRO = erros::ERROR_9999 + QStringLiteral(": número da caixa não gerado");
-        return;
+        return {};
     }
 
+    inserirLoteEntrada(run, idLoteEntrada, numeroCaixa, tipoMovimento);
+    run.vIdLoteEntrada = idLoteEntrada;
+    log(QStringLiteral("Gerado Lote Entrada"));
+
+    if (run.Esteira() != QLatin1String("Mirel"))
+        run.VerificaQuantidadeProduzida();
+
+    inserirRegistroProducao(run);
+    return numeroCaixa;
+}
+
+} // namespace
+
+void RegistrarCaixa(TThreadLeitura& run)
+{
+    auto log = [&run](const QString& texto) { run.Janela().Monitoragem(texto); };
+    QString numeroCaixa;
     try {
-        // The box row, the order's produced quantity and the station record
-        // stand or fall together: a box row no record points at would be a
-        // box in stock the line never had its answer for, and the line's
-        // resend would register it a second time.
+        // The box's writes stand or fall together: a box row no record
+        // points at would be a box in stock the line never had its answer
+        // for, and the line's resend would register it a second time. One
+        // commit for them all, and a database another connection holds
+        // fails at the start, before anything is written.
         platform::Transaction caixa;
-        inserirLoteEntrada(run, idLoteEntrada, numeroCaixa, tipoMovimento);
-        run.vIdLoteEntrada = idLoteEntrada;
-        log(QStringLiteral("Gerado Lote Entrada"));
-
-        if (run.Esteira() != QLatin1String("Mirel"))
-            run.VerificaQuantidadeProduzida();
-
-        inserirRegistroProducao(run);
+        numeroCaixa = gravarCaixa(run);
+        if (numeroCaixa.isEmpty())
+            return;   // rolled back; the cycle writes the box's error record
         caixa.commit();
         log(QStringLiteral("Gerado Lote Producao Automatizada"));
     } catch (...) {

@@ -403,6 +403,18 @@ void TThreadLeitura::ZeraVariaveisThread()
     vIdLoteEntrada = 0;
     vPesoPadraoReal = 0;
     vIdProcesso = 0;
+    linhaVerificadaNoCiclo = 0;
+}
+
+TConsultasAquisicao TThreadLeitura::ConsultasDaAquisicao()
+{
+    TConsultasAquisicao c = ConsultasAquisicao(*consultas.Q_Aux, *consultas.Q_LinhaProducao);
+    c.LinhaProducao = [this, verificar = c.LinhaProducao](qint32 idLinha) {
+        std::optional<TLinhaAtiva> linha = verificar(idLinha);
+        linhaVerificadaNoCiclo = linha ? idLinha : 0;
+        return linha;
+    };
+    return c;
 }
 
 void TThreadLeitura::AguardarCaixas(quint64 geracao, QDeadlineTimer prazo)
@@ -513,7 +525,7 @@ QString TThreadLeitura::GetValueControlador()
     janela.vControleValor.Escrever(recebido->texto);
     FRetorno = recebido->texto;
     const TAquisicao r = quelmark ? AquisicaoQuelmark(recebido->texto, EstadoAquisicao(),
-                                                      ConsultasAquisicao(*consultas.Q_Aux, *consultas.Q_LinhaProducao))
+                                                      ConsultasDaAquisicao())
                                   : AquisicaoVeltrisca(recebido->texto, EstadoAquisicao());
     AplicarAquisicao(r);
     return r.mensagem;

@@ -104,6 +104,10 @@ public:
     QString vEsteira;
     qint32 vImprimiEtiquetaErro = 0;
     qint32 vLinhaProducao = 0;
+    // The line a Quelmark box's acquisition checked (Q_LinhaProducao) in this
+    // cycle, 0 for none: validation, which follows at once, does not read the
+    // same row again. (A reader box is weighed in between: checked twice.)
+    qint32 linhaVerificadaNoCiclo = 0;
     qint32 vLimite = 0;
     // Cleared from the user-interface thread when the run is disconnected.
     std::atomic<bool> pesagemAtiva{false};
@@ -243,6 +247,9 @@ private:
     // Waits for a change of the window's mailboxes (or a stop) until the deadline.
     void AguardarCaixas(quint64 geracao, QDeadlineTimer prazo = QDeadlineTimer(QDeadlineTimer::Forever));
     TEstadoAquisicao EstadoAquisicao() const;
+    // The acquisition's statements on the run's queries for a controller's
+    // text; its line check is noted in linhaVerificadaNoCiclo.
+    TConsultasAquisicao ConsultasDaAquisicao();
     void AplicarAquisicao(const TAquisicao& aquisicao);
     // Discards the reader's and the scale's port buffers (user-interface thread).
     void DescartarBuffers();

@@ -133,9 +133,12 @@ void verificarPreEtiquetaELinha(TThreadLeitura& run)
     aux.close();
 
     platform::Query& linha = *run.consultas.Q_LinhaProducao;
-    linha.close();
-    linha.bind(QStringLiteral("id_linha_producao"), run.vLinhaProducao);
-    linha.open();
+    // A Quelmark box's acquisition checked this very line a moment ago.
+    if (run.linhaVerificadaNoCiclo == 0 || run.linhaVerificadaNoCiclo != run.vLinhaProducao || !linha.isOpen()) {
+        linha.close();
+        linha.bind(QStringLiteral("id_linha_producao"), run.vLinhaProducao);
+        linha.open();
+    }
     if (linha.isEmpty())
         run.vERRO = erros::ERROR_0014;
     else
