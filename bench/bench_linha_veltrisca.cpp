@@ -328,6 +328,12 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 30000);
     const double memoriaFinal = memoriaResidenteMb();
+    {
+        const struct mallinfo2 heap = ::mallinfo2();
+        qInfo("runs released: resident %.1f MB, heap in use %.1f MB, SQLite %.1f MB (highest %.1f MB)", memoriaFinal,
+              double(heap.uordblks + heap.hblkhd) / 1048576.0, double(sqlite3_memory_used()) / 1048576.0,
+              double(sqlite3_memory_highwater(0)) / 1048576.0);
+    }
     // The grid's refresh with the whole run's records in the day: the rows it
     // reads and the time it takes (median of a few).
     QList<double> atualizacoesMs;
@@ -338,6 +344,19 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
         atualizacoesMs << double(atualizacao.nsecsElapsed()) / 1e6;
     }
     const int linhasGrade = janela.MainTable.recordCount();
+    // For comparison, what reading the whole day into the grid's query costs.
+    QList<double> leiturasCompletasMs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer leitura;
+        leitura.start();
+        janela.MainTable.close();
+        janela.MainTable.setRowLimit(0);
+        janela.MainTable.open();
+        janela.DS_MainTable->Recarregar();
+        leiturasCompletasMs << double(leitura.nsecsElapsed()) / 1e6;
+    }
+    const int linhasDia = janela.MainTable.recordCount();
+    janela.btnatualizarClick();
 
     QList<double> seguintes;
     for (qsizetype i = 1; i < instrucoes.size(); ++i)
@@ -361,6 +380,8 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
                          kCaixas >= 10000 ? Alvo::Menor : Alvo::Nenhum, 10);
     bench::relatar(nome("grid_refresh").constData(), percentil(atualizacoesMs, 0.5), "ms");
     bench::relatar(nome("grid_rows_read").constData(), linhasGrade, "rows");
+    bench::relatar(nome("grid_whole_day_read").constData(), percentil(leiturasCompletasMs, 0.5), "ms");
+    bench::relatar(nome("grid_day_rows").constData(), linhasDia, "rows");
     rota.figurasDaRota();
 
     QVERIFY2(resumo.aceitas == kCaixas && resumo.enviadas == kCaixas,
