@@ -22,6 +22,7 @@
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "ControladorVeltrisca.h"
@@ -300,10 +301,14 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
         latenciasMs << double(enviada.nsecsElapsed()) / 1e6;
         if (numero == kAquecimento)
             memoriaInicial = memoriaResidenteMb();
-        // Progress of a long run: what is done so far and the memory it holds.
-        if (numero % 1000 == 0)
-            qInfo("%d boxes after %.1f s, resident %.1f MB", numero, double(relogio.nsecsElapsed()) / 1e9,
-                  memoriaResidenteMb());
+        // Progress of a long run: what is done so far and the memory it holds
+        // (resident; the heap's blocks in use; SQLite's share of them).
+        if (numero % 1000 == 0) {
+            const struct mallinfo2 heap = ::mallinfo2();
+            qInfo("%d boxes after %.1f s, resident %.1f MB, heap in use %.1f MB, SQLite %.1f MB", numero,
+                  double(relogio.nsecsElapsed()) / 1e9, memoriaResidenteMb(),
+                  double(heap.uordblks + heap.hblkhd) / 1048576.0, double(sqlite3_memory_used()) / 1048576.0);
+        }
     });
     QSignalSpy fim(&controlador, &ControladorVeltrisca::terminado);
     relogio.start();
@@ -323,15 +328,35 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
     janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(estacao.execucoesLiberadas(), 30000);
     const double memoriaFinal = memoriaResidenteMb();
-    // The grid keeps the day's rows by design: what they hold, measured by
-    // letting them go (freed memory handed back before and after).
+    {
+        const struct mallinfo2 heap = ::mallinfo2();
+        qInfo("runs released: resident %.1f MB, heap in use %.1f MB, SQLite %.1f MB (highest %.1f MB)", memoriaFinal,
+              double(heap.uordblks + heap.hblkhd) / 1048576.0, double(sqlite3_memory_used()) / 1048576.0,
+              double(sqlite3_memory_highwater(0)) / 1048576.0);
+    }
+    // The grid's refresh with the whole run's records in the day: the rows it
+    // reads and the time it takes (median of a few).
+    QList<double> atualizacoesMs;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer atualizacao;
+        atualizacao.start();
+        janela.btnatualizarClick();
+        atualizacoesMs << double(atualizacao.nsecsElapsed()) / 1e6;
+    }
     const int linhasGrade = janela.MainTable.recordCount();
-    ::malloc_trim(0);
-    const double comGrade = memoriaResidenteMb();
-    janela.MainTable.close();
-    janela.DS_MainTable->Recarregar();
-    ::malloc_trim(0);
-    const double kbPorLinhaGrade = linhasGrade > 0 ? (comGrade - memoriaResidenteMb()) * 1024.0 / linhasGrade : 0;
+    // For comparison, what reading the whole day into the grid's query costs.
+    QList<double> leiturasCompletasMs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer leitura;
+        leitura.start();
+        janela.MainTable.close();
+        janela.MainTable.setRowLimit(0);
+        janela.MainTable.open();
+        janela.DS_MainTable->Recarregar();
+        leiturasCompletasMs << double(leitura.nsecsElapsed()) / 1e6;
+    }
+    const int linhasDia = janela.MainTable.recordCount();
+    janela.btnatualizarClick();
 
     QList<double> seguintes;
     for (qsizetype i = 1; i < instrucoes.size(); ++i)
@@ -353,7 +378,10 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
     ok &= bench::relatar(nome("process_cpu_per_box").constData(), cpuCaixas * 1000.0 / kCaixas, "ms");
     ok &= bench::relatar(nome("rss_growth").constData(), memoriaFinal - memoriaInicial, "MB",
                          kCaixas >= 10000 ? Alvo::Menor : Alvo::Nenhum, 10);
-    bench::relatar(nome("grid_memory_per_row").constData(), kbPorLinhaGrade, "KB");
+    bench::relatar(nome("grid_refresh").constData(), percentil(atualizacoesMs, 0.5), "ms");
+    bench::relatar(nome("grid_rows_read").constData(), linhasGrade, "rows");
+    bench::relatar(nome("grid_whole_day_read").constData(), percentil(leiturasCompletasMs, 0.5), "ms");
+    bench::relatar(nome("grid_day_rows").constData(), linhasDia, "rows");
     rota.figurasDaRota();
 
     QVERIFY2(resumo.aceitas == kCaixas && resumo.enviadas == kCaixas,

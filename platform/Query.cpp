@@ -290,6 +290,7 @@ void Query::execSql() { run(false); }
 void Query::close()
 {
     m_open = false;
+    m_moreRows = false;
     m_rows.clear();
     m_columns.clear();
     m_columnIndex.clear();
@@ -468,6 +469,10 @@ void Query::run(bool wantRows)
                 dateColumn << (standIn && isDateDeclared(q, c));
             }
             while (q.next()) {
+                if (m_rowLimit > 0 && m_rows.size() >= m_rowLimit) {
+                    m_moreRows = true;
+                    break;
+                }
                 QVariantList row;
                 row.reserve(record.count());
                 for (int c = 0; c < record.count(); ++c) {

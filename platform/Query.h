@@ -32,8 +32,8 @@ private:
 
 // A statement on a named database component ("Data_Base"), Oracle SQL with
 // named bind variables (":name"). On the embedded stand-in the text is
-// translated; on Oracle it passes unchanged. Results are read completely on
-// open, so the query can be walked forwards and backwards.
+// translated; on Oracle it passes unchanged. Results are read on open (all of
+// them unless limited), so the query can be walked forwards and backwards.
 class Query {
 public:
     explicit Query(QString databaseName = QStringLiteral("Data_Base"));
@@ -66,6 +66,13 @@ public:
 
     int rowsAffected() const { return m_rowsAffected; }
 
+    // At most this many rows are read on open (0: all of them); moreRows()
+    // tells whether the statement had more. The statement is finished after
+    // reading either way: no read is left open on the connection.
+    void setRowLimit(int rows) { m_rowLimit = qMax(0, rows); }
+    int rowLimit() const { return m_rowLimit; }
+    bool moreRows() const { return m_moreRows; }
+
     const QStringList& fieldNames() const { return m_columns; }
     bool hasField(const QString& name) const;
     // The named column of the current row; throws DatabaseError when the
@@ -87,6 +94,8 @@ private:
     QList<QVariantList> m_rows;
     int m_row = 0;
     int m_rowsAffected = -1;
+    int m_rowLimit = 0;
+    bool m_moreRows = false;
     bool m_open = false;
 };
 

@@ -7,9 +7,10 @@
 
 #include "CorLinhaErro.h"
 #include "DateTimeValue.h"
+#include "ErroModulo.h"
 #include "Query.h"
 
-TModeloRegistros::TModeloRegistros(const platform::Query& consulta, QObject* parent)
+TModeloRegistros::TModeloRegistros(platform::Query& consulta, QObject* parent)
     : QAbstractTableModel(parent), m_consulta(consulta)
 {
 }
@@ -56,18 +57,49 @@ int TModeloRegistros::columnCount(const QModelIndex& parent) const
 
 bool TModeloRegistros::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_linhasExibidas < m_consulta.rows().size();
+    return !parent.isValid() && m_consulta.isOpen()
+           && (m_linhasExibidas < m_consulta.rows().size() || m_consulta.moreRows());
 }
 
 void TModeloRegistros::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid())
+    if (parent.isValid() || !m_consulta.isOpen())
         return;
+    if (m_linhasExibidas + TamanhoBuffer > m_consulta.rows().size() && m_consulta.moreRows()) {
+        LerMaisUmBuffer();
+        return;
+    }
     const int total = int(m_consulta.rows().size());
     const int ate = qMin(total, m_linhasExibidas + TamanhoBuffer);
     if (ate <= m_linhasExibidas)
         return;
     beginInsertRows({}, m_linhasExibidas, ate - 1);
+    m_linhasExibidas = ate;
+    endInsertRows();
+}
+
+void TModeloRegistros::LerMaisUmBuffer()
+{
+    const int exibidas = m_linhasExibidas;
+    const QStringList campos = m_consulta.fieldNames();
+    // The view asks for more rows while it lays itself out: an error goes to
+    // the module's handler and, as a failed refresh does, leaves an empty grid.
+    ProtegerEvento([&] {
+        m_consulta.setRowLimit(exibidas + TamanhoBuffer);
+        m_consulta.open();
+    });
+    const int total = int(m_consulta.rows().size());
+    if (!m_consulta.isOpen() || campos != m_consulta.fieldNames() || total < exibidas) {
+        // Failed, or records went away since the last refresh: the grid starts again.
+        Recarregar();
+        return;
+    }
+    if (exibidas > 0)
+        emit dataChanged(index(0, 0), index(exibidas - 1, columnCount() - 1));
+    const int ate = qMin(total, exibidas + TamanhoBuffer);
+    if (ate <= exibidas)
+        return;
+    beginInsertRows({}, exibidas, ate - 1);
     m_linhasExibidas = ate;
     endInsertRows();
 }

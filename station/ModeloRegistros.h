@@ -10,12 +10,15 @@ class Query;
 }
 
 // The station grid's view of MainTable: the processed records of the day, one
-// row per record, coloured by their message. Reads the query's buffered rows;
-// call Recarregar() after the query was reopened.
+// row per record, coloured by their message. The grid shows the records in
+// buffers and the query reads only the rows shown, so a refresh costs the
+// same whatever the day's size. Open the query limited to one buffer
+// (Query::setRowLimit), then call Recarregar(); the next buffers are read
+// when the view asks for them.
 class TModeloRegistros : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TModeloRegistros(const platform::Query& consulta, QObject* parent = nullptr);
+    explicit TModeloRegistros(platform::Query& consulta, QObject* parent = nullptr);
 
     // Records are handed to the view in buffers of this many rows.
     static constexpr int TamanhoBuffer = 28;
@@ -45,7 +48,11 @@ private:
     // The background of a row by its message (invalid: default colours).
     QColor CorDaLinha(int linha) const;
 
-    const platform::Query& m_consulta;
+    // Reads the query again with room for one buffer more (rows already shown
+    // included: they show what a reopened query holds now).
+    void LerMaisUmBuffer();
+
+    platform::Query& m_consulta;
     QList<int> m_indiceCampo;   // column of the query for each grid column, -1 when missing
     int m_indiceMensagem = -1;
     int m_linhasExibidas = 0;

@@ -766,6 +766,8 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread)
 void TF_ProducaoAutomatizada::btnatualizarClick()
 {
     MainTable.close();
+    // The grid starts again at its first buffer: only that is read.
+    MainTable.setRowLimit(TModeloRegistros::TamanhoBuffer);
     MainTable.bind(QStringLiteral("data_criacao"), cxDateEdit1->date());
     MainTable.bind(QStringLiteral("id_linha_producao"),
                    Q_Empresa.fieldByName(QStringLiteral("id_linha_producao")).asFloat());
