@@ -13,6 +13,7 @@ void FilaEtiquetasPorta::Enfileirar(Trabalho trabalho)
         QMutexLocker trava(&m_trava);
         m_encerrar = false;
         m_fila.push_back(std::move(trabalho));
+        ++m_enfileirados;
         m_sinal.wakeOne();
         iniciar = !m_ativa;
         m_ativa = true;
@@ -29,6 +30,19 @@ bool FilaEtiquetasPorta::Ociosa() const
 {
     QMutexLocker trava(&m_trava);
     return m_fila.empty() && !m_ocupada;
+}
+
+quint64 FilaEtiquetasPorta::Marca() const
+{
+    QMutexLocker trava(&m_trava);
+    return m_enfileirados;
+}
+
+void FilaEtiquetasPorta::AguardarAte(quint64 marca)
+{
+    QMutexLocker trava(&m_trava);
+    while (m_concluidos < marca)
+        m_concluido.wait(&m_trava);
 }
 
 void FilaEtiquetasPorta::Encerrar()
@@ -56,5 +70,7 @@ void FilaEtiquetasPorta::run()
         trabalho = nullptr;
         trava.relock();
         m_ocupada = false;
+        ++m_concluidos;
+        m_concluido.wakeAll();
     }
 }

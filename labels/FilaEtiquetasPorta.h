@@ -19,6 +19,11 @@ public:
     void Enfileirar(Trabalho trabalho);
     // No job queued or running.
     bool Ociosa() const;
+    // The number of jobs queued so far; AguardarAte(marca) returns once every
+    // one of them has run, so a label printed elsewhere keeps its place after
+    // the port labels requested before it.
+    quint64 Marca() const;
+    void AguardarAte(quint64 marca);
     // Lets the queued jobs finish, then ends the thread (and its connection).
     // The caller waits for the thread.
     void Encerrar();
@@ -29,7 +34,10 @@ protected:
 private:
     mutable QMutex m_trava;
     QWaitCondition m_sinal;
+    QWaitCondition m_concluido;
     std::deque<Trabalho> m_fila;
+    quint64 m_enfileirados = 0;
+    quint64 m_concluidos = 0;
     bool m_ocupada = false;
     bool m_encerrar = false;
     bool m_ativa = false;   // the thread is in its loop (or about to be started)

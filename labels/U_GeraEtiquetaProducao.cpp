@@ -107,7 +107,13 @@ std::shared_ptr<TGeraEtiquetaTesteira> TGeraEtiquetaTesteira::CriarEtq(TEtiqueta
     QMutexLocker bloqueio(&r.trava);
     r.geradores.push_back(gerador);
     if (gerador->etiqueta.usaSpoolImpressora) {
-        r.linhasSpool.emplace_back(QThread::create(std::move(trabalho)));
+        // Printed after the port labels requested before it: a label must
+        // not overtake the label of an earlier box on the line.
+        const quint64 marca = r.filaPorta.Marca();
+        r.linhasSpool.emplace_back(QThread::create([&fila = r.filaPorta, marca, trabalho = std::move(trabalho)] {
+            fila.AguardarAte(marca);
+            trabalho();
+        }));
         r.linhasSpool.back()->start();
     } else {
         r.filaPorta.Enfileirar(std::move(trabalho));

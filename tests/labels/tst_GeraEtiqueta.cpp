@@ -41,7 +41,7 @@ private slots:
     void pausaEntreCopiasImpressas();
     void modeloPorLinha_data();
     void modeloPorLinha();
-    void portasSemIntercalarESpoolSemEspera();
+    void portasEmOrdemESpoolDepois();
     void layoutCamposArquivo();
     void layoutCamposDireto();
     void encerrarEsperaGeradores();
@@ -266,7 +266,7 @@ void TestGeraEtiqueta::modeloPorLinha()
     QCOMPARE(usado, etiquetas > 0);
 }
 
-void TestGeraEtiqueta::portasSemIntercalarESpoolSemEspera()
+void TestGeraEtiqueta::portasEmOrdemESpoolDepois()
 {
     PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
     const qint64 antes = ultimoNumeroCaixa();
@@ -277,21 +277,17 @@ void TestGeraEtiqueta::portasSemIntercalarESpoolSemEspera()
     auto c = TGeraEtiquetaTesteira::CriarEtq(spool, false);
 
     QVERIFY(QTest::qWaitFor([&] { return c->processoTerminado(); }, 30000));
-    // The spooler label did not wait for both port requests (4 copies, 3.2 s of pauses).
-    QVERIFY(!(a->processoTerminado() && b->processoTerminado()));
-    QVERIFY(QTest::qWaitFor([&] { return a->processoTerminado() && b->processoTerminado(); }, 30000));
+    // The spooler label waited for the port labels requested before it.
+    QVERIFY(a->processoTerminado() && b->processoTerminado());
 
     QTRY_COMPARE(porta.etiquetas().size(), 5);
     QStringList numeros;
     for (const QString& etiqueta : porta.etiquetas())
-        if (numeroCodigoBarras(etiqueta) != u"333")
-            numeros << numeroCodigoBarras(etiqueta);
-    // Each request's copies follow one another; the other's come before or after.
-    const QString primeiro = numeros.value(0);
-    QVERIFY(primeiro == u"111" || primeiro == u"222");
-    QCOMPARE(numeros.value(1), numeroCaixa(antes + 1));
-    QCOMPARE(numeros.value(2), primeiro == u"111" ? QStringLiteral("222") : QStringLiteral("111"));
-    QCOMPARE(numeros.value(3), numeroCaixa(antes + 2));
+        numeros << numeroCodigoBarras(etiqueta);
+    // Requests in the order made, each one's copies together, none interleaved.
+    const QStringList esperados = {QStringLiteral("111"), numeroCaixa(antes + 1), QStringLiteral("222"),
+                                   numeroCaixa(antes + 2), QStringLiteral("333")};
+    QCOMPARE(numeros, esperados);
     QVERIFY(m_bancada->operador.mensagens().isEmpty());
 }
 
