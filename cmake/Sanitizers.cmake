@@ -14,7 +14,8 @@ if(STATION_SANITIZE)
   add_compile_options(-fsanitize=${STATION_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${STATION_SANITIZE})
   if("thread" IN_LIST _station_sanitizers)
-    # Reports inside Qt or SQLite that are known false positives, each explained there.
+    # Reports inside Qt, GLib or the C library that are known false positives, each
+    # explained there.
     # die_after_fork=0: tests start helper processes (QProcess, the test's own cupsd) from a
     # process with threads; the child only runs until its exec, which the default refuses.
     # halt_on_error=0: a run goes on and collects every report (log_path, set per test);
