@@ -1,9 +1,12 @@
 #include "FilaEtiquetasPorta.h"
 
+#include "AnotacoesTsan.h"
+
 FilaEtiquetasPorta::~FilaEtiquetasPorta()
 {
     Encerrar();
     wait();
+    tsan::ThreadTerminada(this);
 }
 
 void FilaEtiquetasPorta::Enfileirar(Trabalho trabalho)
@@ -21,6 +24,7 @@ void FilaEtiquetasPorta::Enfileirar(Trabalho trabalho)
     // before starting it again.
     if (iniciar) {
         wait();
+        tsan::ThreadTerminada(this);
         start();
     }
 }
@@ -43,9 +47,10 @@ void FilaEtiquetasPorta::run()
     QMutexLocker trava(&m_trava);
     for (;;) {
         while (m_fila.empty() && !m_encerrar)
-            m_sinal.wait(&m_trava);
+            tsan::Esperar(m_sinal, m_trava);
         if (m_fila.empty()) {
             m_ativa = false;
+            tsan::FimDaThread(this);
             return;
         }
         Trabalho trabalho = std::move(m_fila.front());

@@ -618,13 +618,13 @@ void TThreadLeitura::DescartarBuffers()
     auto feito = std::make_shared<std::atomic<bool>>(false);
     QMetaObject::invokeMethod(
         &janela,
-        [this, feito] {
+        tsan::Entregue([this, feito] {
             for (const QPointer<QSerialPort>& porta : {componentes.ComPortLeitor, componentes.ComPortBalanca})
                 if (porta && porta->isOpen())
                     porta->clear(QSerialPort::AllDirections);
             *feito = true;
             janela.quadroCaixas.Despertar();
-        },
+        }),
         Qt::QueuedConnection);
     for (;;) {
         const quint64 geracao = janela.quadroCaixas.Geracao();
@@ -732,10 +732,10 @@ void TThreadLeitura::FecharComponentes()
     // window is gone first, the components went with it.
     QMetaObject::invokeMethod(
         &janela,
-        [this] {
+        tsan::Entregue([this] {
             componentes.Liberar();
             FListaDeBalanca.reset();
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -766,12 +766,12 @@ void TThreadLeitura::EscreverProntoQueued(const QString& valor)
     // The run outlives its queued calls (see FecharComponentes).
     QMetaObject::invokeMethod(
         &janela,
-        [this, valor] {
+        tsan::Entregue([this, valor] {
             if (opc && opc->Conectado())
                 opc->EscreverItemOPC(kSlotEscrita, valor);
             --m_escritasPendentes;
             janela.quadroCaixas.Despertar();
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -780,10 +780,10 @@ void TThreadLeitura::MostrarProgressoQueued(const QString& texto)
     const QPointer<QLineEdit> edit = FEdit;
     QMetaObject::invokeMethod(
         &janela,
-        [edit, texto] {
+        tsan::Entregue([edit, texto] {
             if (edit)
                 edit->setText(texto);
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -817,7 +817,7 @@ void TThreadLeitura::EnviarResposta(quint64 conexao, const QString& resposta)
     const QByteArray texto = CodificarRespostaVeltrisca(resposta);
     QMetaObject::invokeMethod(
         &janela,
-        [j = &janela, conexao, texto] {
+        tsan::Entregue([j = &janela, conexao, texto] {
             // The socket's errors are not the cycle's. A connection gone is
             // not replaced by another one: a controller that reconnects sends
             // its text again and is answered then.
@@ -827,7 +827,7 @@ void TThreadLeitura::EnviarResposta(quint64 conexao, const QString& resposta)
                 qWarning().noquote() << aviso;
                 j->Monitoragem(aviso);
             }
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -838,7 +838,7 @@ void TThreadLeitura::RegistrarProducao()
 
 void TThreadLeitura::ExecutaBotaoAtualizar()
 {
-    QMetaObject::invokeMethod(&janela, [j = &janela] { ProtegerEvento([j] { j->btnatualizarClick(); }); },
+    QMetaObject::invokeMethod(&janela, tsan::Entregue([j = &janela] { ProtegerEvento([j] { j->btnatualizarClick(); }); }),
                               Qt::QueuedConnection);
 }
 
