@@ -5,6 +5,7 @@
 // reports races on data that is in fact handed over. No code in other builds.
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QThread>
 #include <QWaitCondition>
 #include <utility>
 #if defined(__SANITIZE_THREAD__)
@@ -64,6 +65,19 @@ inline void ThreadTerminada(const void* objeto)
     __tsan_acquire(const_cast<void*>(objeto));
 #else
     (void)objeto;
+#endif
+}
+
+// Qt's own end of a thread's run (the finished signal, the queued calls it makes)
+// happens after run() returns. Called from run(), before the run's work: connected
+// after every other receiver of finished, it marks the end (FimDaThread) once Qt
+// has made those calls. Connects nothing in other builds.
+inline void FimDaThreadAoTerminar(QThread* thread)
+{
+#if defined(__SANITIZE_THREAD__)
+    QObject::connect(thread, &QThread::finished, thread, [thread] { FimDaThread(thread); }, Qt::DirectConnection);
+#else
+    (void)thread;
 #endif
 }
 

@@ -641,8 +641,8 @@ void TThreadLeitura::Log(const QString& texto)
 
 void TThreadLeitura::run()
 {
+    tsan::FimDaThreadAoTerminar(this);
     Execute();
-    tsan::FimDaThread(this);
 }
 
 void TThreadLeitura::Execute()
