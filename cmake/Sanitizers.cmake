@@ -19,8 +19,9 @@ if(STATION_SANITIZE)
     # die_after_fork=0: tests start helper processes (QProcess, the test's own cupsd) from a
     # process with threads; the child only runs until its exec, which the default refuses.
     # halt_on_error=0: a run goes on and collects every report (log_path, set per test);
-    # any report fails the test (cmake/RunTsan.cmake).
-    set(STATION_TSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp halt_on_error=0 second_deadlock_stack=1 die_after_fork=0")
+    # any report fails the test (cmake/RunTsan.cmake). history_size=7: the longest access
+    # history, so the earlier access of a report keeps its stack (a suppression needs it).
+    set(STATION_TSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp halt_on_error=0 second_deadlock_stack=1 die_after_fork=0 history_size=7")
     set(STATION_TEMPO_ESCALA 10)
   endif()
 endif()

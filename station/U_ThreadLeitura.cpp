@@ -814,10 +814,12 @@ void TThreadLeitura::ResponderEsteira(const QString& resposta)
 
 void TThreadLeitura::EnviarResposta(quint64 conexao, const QString& resposta)
 {
-    const QByteArray texto = CodificarRespostaVeltrisca(resposta);
+    // Moved, not shared: the bytes stay on the user-interface thread, which
+    // writes them and frees them once the socket no longer needs them.
+    QByteArray texto = CodificarRespostaVeltrisca(resposta);
     QMetaObject::invokeMethod(
         &janela,
-        tsan::Entregue([j = &janela, conexao, texto] {
+        tsan::Entregue([j = &janela, conexao, texto = std::move(texto)] {
             // The socket's errors are not the cycle's. A connection gone is
             // not replaced by another one: a controller that reconnects sends
             // its text again and is answered then.
