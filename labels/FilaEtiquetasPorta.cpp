@@ -1,9 +1,12 @@
 #include "FilaEtiquetasPorta.h"
 
+#include "AnotacoesTsan.h"
+
 FilaEtiquetasPorta::~FilaEtiquetasPorta()
 {
     Encerrar();
     wait();
+    tsan::ThreadTerminada(this);
 }
 
 void FilaEtiquetasPorta::Enfileirar(Trabalho trabalho)
@@ -22,6 +25,7 @@ void FilaEtiquetasPorta::Enfileirar(Trabalho trabalho)
     // before starting it again.
     if (iniciar) {
         wait();
+        tsan::ThreadTerminada(this);
         start();
     }
 }
@@ -42,7 +46,7 @@ void FilaEtiquetasPorta::AguardarAte(quint64 marca)
 {
     QMutexLocker trava(&m_trava);
     while (m_concluidos < marca)
-        m_concluido.wait(&m_trava);
+        tsan::Esperar(m_concluido, m_trava);
 }
 
 void FilaEtiquetasPorta::Encerrar()
@@ -57,9 +61,10 @@ void FilaEtiquetasPorta::run()
     QMutexLocker trava(&m_trava);
     for (;;) {
         while (m_fila.empty() && !m_encerrar)
-            m_sinal.wait(&m_trava);
+            tsan::Esperar(m_sinal, m_trava);
         if (m_fila.empty()) {
             m_ativa = false;
+            tsan::FimDaThread(this);
             return;
         }
         Trabalho trabalho = std::move(m_fila.front());

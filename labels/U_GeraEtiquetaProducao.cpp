@@ -9,6 +9,7 @@
 #include <list>
 #include <optional>
 
+#include "AnotacoesTsan.h"
 #include "FilaEtiquetasPorta.h"
 #include "FormatoData.h"
 #include "NumeroMascara.h"
@@ -39,15 +40,22 @@ struct RegistroGeradores {
     {
         filaPorta.Encerrar();
         filaPorta.wait();
-        for (const auto& linha : linhasSpool)
+        for (const auto& linha : linhasSpool) {
             linha->wait();
+            tsan::ThreadTerminada(linha.get());
+        }
     }
 
     void recolher()
     {
         QMutexLocker bloqueio(&trava);
         geradores.remove_if([](const std::shared_ptr<TGeraEtiquetaTesteira>& g) { return g->processoTerminado(); });
-        linhasSpool.remove_if([](const std::unique_ptr<QThread>& t) { return t->isFinished(); });
+        linhasSpool.remove_if([](const std::unique_ptr<QThread>& t) {
+            if (!t->isFinished())
+                return false;
+            tsan::ThreadTerminada(t.get());
+            return true;
+        });
     }
 
     bool ocioso()
@@ -113,6 +121,7 @@ std::shared_ptr<TGeraEtiquetaTesteira> TGeraEtiquetaTesteira::CriarEtq(TEtiqueta
         r.linhasSpool.emplace_back(QThread::create([&fila = r.filaPorta, marca, trabalho = std::move(trabalho)] {
             fila.AguardarAte(marca);
             trabalho();
+            tsan::FimDaThread(QThread::currentThread());
         }));
         r.linhasSpool.back()->start();
     } else {
@@ -272,7 +281,7 @@ void TGeraEtiquetaTesteira::ExibirMensagem()
     if (QThread::currentThread() == app->thread())
         mostrar();
     else
-        QMetaObject::invokeMethod(app, mostrar, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(app, tsan::Entregue(mostrar), Qt::BlockingQueuedConnection);
 }
 
 int TGeraEtiquetaTesteira::ImprimirArquivoPorta(const QString& arquivo, const QString& porta)

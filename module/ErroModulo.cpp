@@ -1,5 +1,7 @@
 #include "ErroModulo.h"
 
+#include "AnotacoesTsan.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
@@ -31,7 +33,7 @@ void TratarErro(const std::exception& erro)
     if (aplicacao && QThread::currentThread() != aplicacao->thread()) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [texto = MensagemDoErro(erro)] { TratarErro(std::runtime_error(texto.toStdString())); },
+            tsan::Entregue([texto = MensagemDoErro(erro)] { TratarErro(std::runtime_error(texto.toStdString())); }),
             Qt::QueuedConnection);
         return;
     }

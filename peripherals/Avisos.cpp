@@ -1,5 +1,7 @@
 #include "Avisos.h"
 
+#include "AnotacoesTsan.h"
+
 #include <QCoreApplication>
 #include <QMutex>
 #include <QThread>
@@ -48,7 +50,7 @@ void MostrarAviso(const TAviso& aviso)
         mostrarAqui(aviso);
         return;
     }
-    QMetaObject::invokeMethod(aplicacao, [&aviso] { mostrarAqui(aviso); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(aplicacao, tsan::Entregue([&aviso] { mostrarAqui(aviso); }), Qt::BlockingQueuedConnection);
 }
 
 void MostrarAdvertencia(const QString& texto)

@@ -1,5 +1,7 @@
 #include "U_ProducaoAutomatizada.h"
 
+#include "AnotacoesTsan.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -649,12 +651,12 @@ std::unique_ptr<TThreadLeitura> TF_ProducaoAutomatizada::CriarExecucao()
         if (std::exchange(m_fecharAoCriar, false))
             QMetaObject::invokeMethod(
                 this,
-                [this] {
+                tsan::Entregue([this] {
                     ProtegerEvento([this] {
                         pararEstacao();
                         close();
                     });
-                },
+                }),
                 Qt::QueuedConnection);
     });
     try {
@@ -830,7 +832,7 @@ void TF_ProducaoAutomatizada::AgendarMonitoragem()
 {
     // One pending refresh at a time shows every change made meanwhile.
     if (!m_memoAgendado.exchange(true))
-        QMetaObject::invokeMethod(this, [this] { ProtegerEvento([this] { MostrarMonitoragem(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, tsan::Entregue([this] { ProtegerEvento([this] { MostrarMonitoragem(); }); }), Qt::QueuedConnection);
 }
 
 void TF_ProducaoAutomatizada::MostrarMonitoragem()

@@ -630,13 +630,13 @@ void TThreadLeitura::DescartarBuffers()
     auto feito = std::make_shared<std::atomic<bool>>(false);
     QMetaObject::invokeMethod(
         &janela,
-        [this, feito] {
+        tsan::Entregue([this, feito] {
             for (const QPointer<QSerialPort>& porta : {componentes.ComPortLeitor, componentes.ComPortBalanca})
                 if (porta && porta->isOpen())
                     porta->clear(QSerialPort::AllDirections);
             *feito = true;
             janela.quadroCaixas.Despertar();
-        },
+        }),
         Qt::QueuedConnection);
     for (;;) {
         const quint64 geracao = janela.quadroCaixas.Geracao();
@@ -653,8 +653,8 @@ void TThreadLeitura::Log(const QString& texto)
 
 void TThreadLeitura::run()
 {
+    tsan::FimDaThreadAoTerminar(this);
     Execute();
-    tsan::FimDaThread(this);
 }
 
 void TThreadLeitura::Execute()
@@ -744,10 +744,10 @@ void TThreadLeitura::FecharComponentes()
     // window is gone first, the components went with it.
     QMetaObject::invokeMethod(
         &janela,
-        [this] {
+        tsan::Entregue([this] {
             componentes.Liberar();
             FListaDeBalanca.reset();
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -778,12 +778,12 @@ void TThreadLeitura::EscreverProntoQueued(const QString& valor)
     // The run outlives its queued calls (see FecharComponentes).
     QMetaObject::invokeMethod(
         &janela,
-        [this, valor] {
+        tsan::Entregue([this, valor] {
             if (opc && opc->Conectado())
                 opc->EscreverItemOPC(kSlotEscrita, valor);
             --m_escritasPendentes;
             janela.quadroCaixas.Despertar();
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -792,10 +792,10 @@ void TThreadLeitura::MostrarProgressoQueued(const QString& texto)
     const QPointer<QLineEdit> edit = FEdit;
     QMetaObject::invokeMethod(
         &janela,
-        [edit, texto] {
+        tsan::Entregue([edit, texto] {
             if (edit)
                 edit->setText(texto);
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -826,10 +826,12 @@ void TThreadLeitura::ResponderEsteira(const QString& resposta)
 
 void TThreadLeitura::EnviarResposta(quint64 conexao, const QString& resposta)
 {
-    const QByteArray texto = CodificarRespostaVeltrisca(resposta);
+    // Moved, not shared: the bytes stay on the user-interface thread, which
+    // writes them and frees them once the socket no longer needs them.
+    QByteArray texto = CodificarRespostaVeltrisca(resposta);
     QMetaObject::invokeMethod(
         &janela,
-        [j = &janela, conexao, texto] {
+        tsan::Entregue([j = &janela, conexao, texto = std::move(texto)] {
             // The socket's errors are not the cycle's. A connection gone is
             // not replaced by another one: a controller that reconnects sends
             // its text again and is answered then.
@@ -839,7 +841,7 @@ void TThreadLeitura::EnviarResposta(quint64 conexao, const QString& resposta)
                 qWarning().noquote() << aviso;
                 j->Monitoragem(aviso);
             }
-        },
+        }),
         Qt::QueuedConnection);
 }
 
@@ -850,7 +852,7 @@ void TThreadLeitura::RegistrarProducao()
 
 void TThreadLeitura::ExecutaBotaoAtualizar()
 {
-    QMetaObject::invokeMethod(&janela, [j = &janela] { ProtegerEvento([j] { j->btnatualizarClick(); }); },
+    QMetaObject::invokeMethod(&janela, tsan::Entregue([j = &janela] { ProtegerEvento([j] { j->btnatualizarClick(); }); }),
                               Qt::QueuedConnection);
 }
 

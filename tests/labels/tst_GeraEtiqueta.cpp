@@ -13,6 +13,7 @@
 #include "U_ProducaoAutomatizada.h"
 
 #include <QThread>
+#include <atomic>
 
 namespace {
 
@@ -391,7 +392,8 @@ void TestGeraEtiqueta::impressaoErroDaJanela()
                            .value(0)
                            .value(0)
                            .toString();
-    bool resposta = false;
+    // Atomic: isFinished() is seen under a lock inside Qt, out of ThreadSanitizer's sight.
+    std::atomic<bool> resposta{false};
     std::unique_ptr<QThread> leitura(QThread::create([&] { resposta = janela->ImpressaoErro(1, id, 0); }));
     leitura->start();
     QVERIFY(QTest::qWaitFor([&] { return leitura->isFinished(); }, 30000));

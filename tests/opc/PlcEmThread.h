@@ -1,6 +1,7 @@
 #pragma once
 // The PLC simulator on a thread of its own: the library's calls block the test's thread,
 // and the tag server must go on answering them.
+#include "AnotacoesTsan.h"
 #include "RoteiroCaixasPlc.h"
 #include "ServidorTagsPlc.h"
 
@@ -31,19 +32,17 @@ public:
     }
 
 private:
-    // Runs the function on the simulator's thread and waits for it. The atomic
-    // marks the hand-over both ways for ThreadSanitizer, which cannot see the
-    // semaphore of Qt's blocking queued call.
+    // Runs the function on the simulator's thread and waits for it.
+    // ThreadSanitizer cannot see the semaphore of Qt's blocking queued call:
+    // tsan::Entregue marks the way there, the atomic the way back.
     template <typename Funcao>
     void naThread(Funcao funcao)
     {
         std::atomic<int> passo{0};
-        passo.store(1, std::memory_order_release);
-        QMetaObject::invokeMethod(m_contexto.get(), [&] {
-            (void)passo.load(std::memory_order_acquire);
+        QMetaObject::invokeMethod(m_contexto.get(), tsan::Entregue([&] {
             funcao();
-            passo.store(2, std::memory_order_release);
-        }, Qt::BlockingQueuedConnection);
+            passo.store(1, std::memory_order_release);
+        }), Qt::BlockingQueuedConnection);
         (void)passo.load(std::memory_order_acquire);
     }
 

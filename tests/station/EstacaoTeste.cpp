@@ -43,8 +43,10 @@ EstacaoTeste::EstacaoTeste()
 // measured by the benchmarks must not pay for the test's own polling).
 bool OperadorTeste::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (evento->type() == QEvent::Show)
-        if (auto* mensagem = qobject_cast<TF_MensagemPadrao*>(objeto))
+    // The window first: the events of other objects include calls posted by
+    // other threads, whose event objects Qt hands over out of ThreadSanitizer's sight.
+    if (auto* mensagem = qobject_cast<TF_MensagemPadrao*>(objeto))
+        if (evento->type() == QEvent::Show)
             // Later, once its modal loop runs.
             QMetaObject::invokeMethod(this, [this, mensagem = QPointer(mensagem)] {
                 if (mensagem && mensagem == QApplication::activeModalWidget()) {
