@@ -327,9 +327,11 @@ void Transaction::commit()
 void Transaction::rollback() noexcept
 {
     m_active = false;
+    // Cleared first: a connection closed and opened again keeps its driver.
+    if (m_db.driver())
+        m_db.driver()->setProperty(kTransactionProperty, false);
     if (!m_db.isOpen())
         return;
-    m_db.driver()->setProperty(kTransactionProperty, false);
     // Nothing may leave a destructor: a rollback that fails (the connection
     // gone) leaves nothing committed either.
     if (dialectOf(m_db) == Dialect::Other) {
