@@ -236,28 +236,23 @@ namespace {
 constexpr const char* kTransactionProperty = "platform.transaction";
 constexpr const char* kFailedProperty = "platform.transactionFailed";
 
-enum class Dialect { StandIn, Server, Other };
-
-Dialect dialectOf(const QSqlDatabase& db)
-{
-    if (db.driverName() == QLatin1String(standin::kDriver))
-        return Dialect::StandIn;
-    if (db.driverName() == QLatin1String("QPSQL"))
-        return Dialect::Server;
-    return Dialect::Other;
-}
-
-void execute(QSqlDatabase& db, const QString& command)
-{
-    noteStatementRunByThisThread();
-    QSqlQuery q(db);
-    if (!q.exec(command)) {
-        const QString database = q.lastError().databaseText().trimmed();
-        throw DatabaseError(database.isEmpty() ? q.lastError().text().trimmed() : database);
-    }
-}
-
 } // namespace
+
+bool isStandIn(const QSqlDatabase& db) { return db.driverName() == QLatin1String(standin::kDriver); }
+bool isServer(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
+
+QString errorText(const QSqlError& error)
+{
+    const QString database = error.databaseText().trimmed();
+    return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+void runControlStatement(QSqlDatabase& db, const QString& command)
+{
+    QSqlQuery q(db);
+    if (!q.exec(command))
+        throw DatabaseError(errorText(q.lastError()));
+}
 
 bool inTransaction(const QSqlDatabase& db)
 {
@@ -280,21 +275,16 @@ Transaction::Transaction(const QString& databaseName)
         throw DatabaseError(QStringLiteral("Banco de dados '%1' sem conexão").arg(databaseName));
     if (inTransaction(m_db))
         throw DatabaseError(QStringLiteral("Transação já aberta nesta conexão"));
-    switch (dialectOf(m_db)) {
-    case Dialect::StandIn:
+    noteStatementRunByThisThread();
+    if (isStandIn(m_db)) {
         // The write lock at once: waiting for it (busy time-out) or failing
         // happens before the first write, never half-way.
-        execute(m_db, QStringLiteral("BEGIN IMMEDIATE"));
-        break;
-    case Dialect::Server:
-        execute(m_db, QStringLiteral("BEGIN"));
-        break;
-    case Dialect::Other:
+        runControlStatement(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (isServer(m_db)) {
+        runControlStatement(m_db, QStringLiteral("BEGIN"));
+    } else if (!m_db.transaction()) {
         // Oracle: the driver stops committing each statement until commit.
-        noteStatementRunByThisThread();
-        if (!m_db.transaction())
-            throw DatabaseError(m_db.lastError().text().trimmed());
-        break;
+        throw DatabaseError(m_db.lastError().text().trimmed());
     }
     m_active = true;
     m_db.driver()->setProperty(kTransactionProperty, true);
@@ -313,13 +303,11 @@ void Transaction::commit()
         throw DatabaseError(QStringLiteral("Nenhuma transação aberta"));
     if (m_db.driver()->property(kFailedProperty).toBool())
         throw DatabaseError(QStringLiteral("Transação não gravada: um de seus comandos falhou"));
-    if (dialectOf(m_db) == Dialect::Other) {
-        noteStatementRunByThisThread();
-        if (!m_db.commit())
-            throw DatabaseError(m_db.lastError().text().trimmed());
-    } else {
-        execute(m_db, QStringLiteral("COMMIT"));
-    }
+    noteStatementRunByThisThread();
+    if (isStandIn(m_db) || isServer(m_db))
+        runControlStatement(m_db, QStringLiteral("COMMIT"));
+    else if (!m_db.commit())
+        throw DatabaseError(m_db.lastError().text().trimmed());
     m_active = false;
     m_db.driver()->setProperty(kTransactionProperty, false);
 }
@@ -334,12 +322,10 @@ void Transaction::rollback() noexcept
         return;
     // Nothing may leave a destructor: a rollback that fails (the connection
     // gone) leaves nothing committed either.
-    if (dialectOf(m_db) == Dialect::Other) {
+    if (isStandIn(m_db) || isServer(m_db))
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    else
         m_db.rollback();
-        return;
-    }
-    QSqlQuery q(m_db);
-    q.exec(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace platform

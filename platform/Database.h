@@ -2,6 +2,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QStringList>
 #include <QThread>
 #include <functional>
@@ -101,6 +102,16 @@ private:
     QSqlDatabase m_db;
     bool m_active = false;
 };
+
+// The connection's backend: the embedded stand-in or the PostgreSQL server
+// (neither: Oracle).
+bool isStandIn(const QSqlDatabase& db);
+bool isServer(const QSqlDatabase& db);
+// The database's own text of an error, else Qt's.
+QString errorText(const QSqlError& error);
+// Runs a statement of the platform's own (BEGIN, COMMIT, SAVEPOINT ...);
+// throws DatabaseError with the database's text.
+void runControlStatement(QSqlDatabase& db, const QString& command);
 
 // True while a Transaction is open on this connection.
 bool inTransaction(const QSqlDatabase& db);

@@ -21,9 +21,6 @@ namespace platform {
 
 namespace {
 
-bool isStandIn(const QSqlDatabase& db) { return db.driverName() == QLatin1String(standin::kDriver); }
-bool isServer(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
-
 // Names a server connection knows, read once per connection like the
 // stand-in's functions: the package routines of the enterprise schemas
 // (schema and routine joined by "__") and the session-private tables.
@@ -186,12 +183,6 @@ QVariant standInValue(const QVariant& v)
     default:
         return v;
     }
-}
-
-QString errorText(const QSqlError& error)
-{
-    const QString database = error.databaseText().trimmed();
-    return database.isEmpty() ? error.text().trimmed() : database;
 }
 
 bool isDateDeclared(const QSqlQuery& q, int column)
@@ -384,11 +375,7 @@ void Query::run(bool wantRows)
         statements << statement;
     }
 
-    auto transaction = [&](const char* command) {
-        QSqlQuery q(db);
-        if (!q.exec(QLatin1String(command)))
-            throw DatabaseError(errorText(q.lastError()));
-    };
+    auto transaction = [&](const char* command) { runControlStatement(db, QLatin1String(command)); };
     // Inside a transaction of the caller's (Transaction) the statements of
     // one translation stand or fall together through a savepoint: a second
     // BEGIN would fail, and a COMMIT would end the caller's transaction early.

@@ -42,6 +42,12 @@ QString mensagemCaixa(const QString& produto, qint64 preEtiqueta)
     return produto + QStringLiteral("%1").arg(preEtiqueta, 10, 10, QLatin1Char('0')) + QStringLiteral("11D01%20150g");
 }
 
+// Box rows of the whole database.
+int contarCaixas(BancoTeste& banco)
+{
+    return banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
+}
+
 } // namespace
 
 class TestUltimoTextoProcesso : public QObject {
@@ -63,6 +69,8 @@ private:
     // A connection to the station, retried while the new process starts.
     std::unique_ptr<QTcpSocket> conectar();
     QString lerResposta(QTcpSocket& conexao);
+    // Sends a text and leaves before any reply, as a controller whose link drops.
+    bool enviarEPartir(const QString& texto);
 
     QTemporaryDir m_temp;
     quint16 m_porta = 0;
@@ -131,6 +139,17 @@ QString TestUltimoTextoProcesso::lerResposta(QTcpSocket& conexao)
     return QString::fromLatin1(resposta);
 }
 
+bool TestUltimoTextoProcesso::enviarEPartir(const QString& texto)
+{
+    std::unique_ptr<QTcpSocket> conexao = conectar();
+    if (!conexao)
+        return false;
+    conexao->write(texto.toLatin1() + "\r\n");
+    const bool escrito = conexao->waitForBytesWritten(5000);
+    conexao->disconnectFromHost();
+    return escrito;
+}
+
 void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso_data()
 {
     QTest::addColumn<QString>("texto");
@@ -163,20 +182,11 @@ void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso()
             desfechos << l.value(0).toString();
         return desfechos;
     };
-    auto caixas = [&banco] {
-        return banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
-    };
-    const int caixasAntes = caixas();
+    const int caixasAntes = contarCaixas(banco);
 
     // The first process takes the text; the controller is gone before the reply.
     std::unique_ptr<QProcess> primeiro = iniciarEstacao(pastaBanco, QStringLiteral("primeiro"));
-    {
-        std::unique_ptr<QTcpSocket> conexao = conectar();
-        QVERIFY(conexao);
-        conexao->write(texto.toLatin1() + "\r\n");
-        QVERIFY(conexao->waitForBytesWritten(5000));
-        conexao->disconnectFromHost();
-    }
+    QVERIFY(enviarEPartir(texto));
     QTRY_COMPARE_WITH_TIMEOUT(registros(texto).size(), 1, 60000);
     primeiro->kill();
     QVERIFY(primeiro->waitForFinished(10000));
@@ -195,7 +205,7 @@ void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso()
     conexao->write(texto.toLatin1() + "\r\n");
     QCOMPARE(lerResposta(*conexao), respostaDoRegistro);
     QCOMPARE(registros(texto), QStringList{registro});
-    const int caixasDepois = caixas();
+    const int caixasDepois = contarCaixas(banco);
     QCOMPARE(caixasDepois - caixasAntes, registro == QLatin1String("Gerado Lote Entrada") ? 1 : 0);
 
     // A new text is taken as always.
@@ -203,7 +213,7 @@ void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso()
     conexao->write(seguinte.toLatin1() + "\r\n");
     QCOMPARE(lerResposta(*conexao), QStringLiteral("200: Transação OK"));
     QCOMPARE(registros(seguinte), QStringList{QStringLiteral("Gerado Lote Entrada")});
-    QCOMPARE(caixas(), caixasDepois + 1);
+    QCOMPARE(contarCaixas(banco), caixasDepois + 1);
 
     segundo->kill();
     segundo->waitForFinished(10000);
@@ -292,10 +302,7 @@ void TestUltimoTextoProcesso::mortaEntreCaixaERegistro()
         QSKIP("station-host is given a stand-in database folder");
     const QString pastaBanco = prepararLinha(banco);
     const QString texto = mensagemCaixa(QStringLiteral("000100101"), kPrimeira);
-    auto caixas = [&banco] {
-        return banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
-    };
-    const int caixasAntes = caixas();
+    const int caixasAntes = contarCaixas(banco);
     // The box's record is held up once its box row is written: its insert
     // counts rows for as long as the process lives.
     banco.sql(QStringLiteral("CREATE TABLE KORVA_PCP.ESPERA (X INTEGER)"));
@@ -306,13 +313,7 @@ void TestUltimoTextoProcesso::mortaEntreCaixaERegistro()
                              "SELECT COUNT(*) FROM ESPERA A, ESPERA B, ESPERA C, ESPERA D; END"));
 
     std::unique_ptr<QProcess> primeiro = iniciarEstacao(pastaBanco, QStringLiteral("primeiro"));
-    {
-        std::unique_ptr<QTcpSocket> conexao = conectar();
-        QVERIFY(conexao);
-        conexao->write(texto.toLatin1() + "\r\n");
-        QVERIFY(conexao->waitForBytesWritten(5000));
-        conexao->disconnectFromHost();
-    }
+    QVERIFY(enviarEPartir(texto));
     // The station is inside the record's insert when it has held the write
     // lock for a second on end (a box's other statements take milliseconds).
     {
@@ -343,7 +344,7 @@ void TestUltimoTextoProcesso::mortaEntreCaixaERegistro()
     QVERIFY(primeiro->waitForFinished(10000));
     banco.sql(QStringLiteral("DROP TRIGGER KORVA_PCP.ESPERA_REGISTRO"));
     // Nothing of the box stays: no box row without its record.
-    QCOMPARE(caixas(), caixasAntes);
+    QCOMPARE(contarCaixas(banco), caixasAntes);
 
     // The text sent again to the process started in its place is one box.
     std::unique_ptr<QProcess> segundo = iniciarEstacao(pastaBanco, QStringLiteral("segundo"));
@@ -356,7 +357,7 @@ void TestUltimoTextoProcesso::mortaEntreCaixaERegistro()
                   {texto});
     QCOMPARE(registros.size(), 1);
     QCOMPARE(registros.first().value(0).toString(), QStringLiteral("Gerado Lote Entrada"));
-    QCOMPARE(caixas(), caixasAntes + 1);
+    QCOMPARE(contarCaixas(banco), caixasAntes + 1);
     QCOMPARE(banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = ?"),
                        {registros.first().value(1)})
                  .value(0)
@@ -385,9 +386,6 @@ void TestUltimoTextoProcesso::falhaEntreCaixaERegistro()
         QSKIP("the failure is set up through the stand-in's files");
     BancoTeste& banco = estacao.banco();
     JanelaTeste& janela = estacao.abrirJanela();
-    auto caixas = [&banco] {
-        return banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
-    };
     const QByteArray texto = mensagemCaixa(QStringLiteral("000100101"), 3001).toLatin1();
     const QString filtro = QStringLiteral("STRING_PLC = '%1'").arg(QString::fromLatin1(texto));
 
@@ -398,7 +396,7 @@ void TestUltimoTextoProcesso::falhaEntreCaixaERegistro()
     // A box first: the run has opened its connection and read what it reads
     // once before the database is disturbed.
     QCOMPARE(controlador.enviarCaixa("000100202000000300241D04%18420g\r\n"), kTransacaoOk);
-    const int caixasAntes = caixas();
+    const int caixasAntes = contarCaixas(banco);
 
     const QString nomeTrava = QStringLiteral("trava-caixa");
     QElapsedTimer travada;
@@ -431,7 +429,7 @@ void TestUltimoTextoProcesso::falhaEntreCaixaERegistro()
     QVERIFY2(registro.value(0).toString().startsWith(QLatin1String("ERROR_9999")), qPrintable(registro.value(0).toString()));
     // No half-written box: no box row, and the record points at none.
     QVERIFY(registro.value(1).isNull());
-    QCOMPARE(caixas(), caixasAntes);
+    QCOMPARE(contarCaixas(banco), caixasAntes);
 }
 
 QTEST_MAIN(TestUltimoTextoProcesso)
