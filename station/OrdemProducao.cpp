@@ -4,6 +4,7 @@
 #include <QtMath>
 
 #include "ConsultasOrdem.h"
+#include "Database.h"
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
 #include "U_KORVA.h"
@@ -27,9 +28,12 @@ qint64 id(const platform::Query& q, const QString& coluna)
     return q.fieldByName(coluna).value().toLongLong();
 }
 
-// Replaces the run's candidate list with these orders, in one statement.
+// Replaces the run's candidate list with these orders, as one unit: one
+// commit for the emptying and the refill, and no half-written list left
+// behind by a failure in between.
 void GravarCandidatos(const QList<qint64>& ordens)
 {
+    platform::Transaction lista;
     ApagaClausulaIn(kChaveCandidatos);
     // A few statements for any number of orders; only generated bind names
     // enter the text.
@@ -47,6 +51,7 @@ void GravarCandidatos(const QList<qint64>& ordens)
             insere.bind(QStringLiteral("v%1").arg(i), parte[i]);
         insere.execSql();
     }
+    lista.commit();
 }
 
 // The distinct order ids of a candidate query, in query order.
