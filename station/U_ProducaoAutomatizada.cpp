@@ -60,6 +60,9 @@ QString kParado() { return TF_ProducaoAutomatizada::tr("Parado"); }
 const QColor kVerde(0, 128, 0);
 const QColor kVermelhoEscuro(204, 0, 0);
 const QColor kCinza(160, 160, 164);
+// Shortest time between two refreshes of the grid after boxes: four a
+// second is more than an operator reads.
+constexpr qint64 kIntervaloGradeMs = 250;
 
 // Every restart of a running station: 25 minutes, unless the deployment
 // (a test) sets KORVA_STATION_RESTART_MS.
@@ -111,6 +114,9 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(pare
     TimerThread = new QTimer(this);
     TimerThread->setInterval(IntervaloReinicio());
     connect(TimerThread, &QTimer::timeout, this, [this] { ProtegerEvento([this] { TimerThreadTimer(); }); });
+    m_timerGrade = new QTimer(this);
+    m_timerGrade->setSingleShot(true);
+    connect(m_timerGrade, &QTimer::timeout, this, [this] { ProtegerEvento([this] { btnatualizarClick(); }); });
 
     edtprogresso->setText(kParado());
     edtprogressoChange();
@@ -765,8 +771,21 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread)
         AjustarEstadoProcesso(1);
 }
 
+void TF_ProducaoAutomatizada::AtualizarGradeAposCaixa()
+{
+    // The refresh already due shows this box too.
+    if (m_timerGrade->isActive())
+        return;
+    const qint64 desde = m_ultimaGrade.isValid() ? m_ultimaGrade.elapsed() : kIntervaloGradeMs;
+    if (desde >= kIntervaloGradeMs)
+        btnatualizarClick();
+    else
+        m_timerGrade->start(int(kIntervaloGradeMs - desde));
+}
+
 void TF_ProducaoAutomatizada::btnatualizarClick()
 {
+    m_ultimaGrade.start();
     MainTable.close();
     // The grid starts again at its first buffer: only that is read.
     MainTable.setRowLimit(TModeloRegistros::TamanhoBuffer);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
@@ -64,6 +65,11 @@ public:
     void SinalizarErroThread(const TThreadLeitura& run, bool reinicia);
     bool ReiniciaAutomaticamente() const { return m_reiniciaMarcado.load(); }
     void ContarCaixa() { ++m_caixasProcessadas; }
+    // The grid's refresh after a box (user-interface thread). A line faster
+    // than an operator can read gets at most one refresh an interval, the
+    // last box's included: redrawing the grid per box would hold up this
+    // thread, which also carries the controller's link.
+    void AtualizarGradeAposCaixa();
     // Held by a run from its first ready signal to the end of its last box:
     // at a periodic restart the new run waits until the finishing run has
     // ended its box, so one box is never taken or registered by two runs.
@@ -221,6 +227,8 @@ private:
     std::atomic<int> m_caixasProcessadas{0};
     std::atomic<bool> m_reiniciaMarcado{false};
     QString m_nomeEstacao;
+    QTimer* m_timerGrade = nullptr;
+    QElapsedTimer m_ultimaGrade;
     std::atomic<bool> m_memoAgendado{false};
     quint64 m_epocaMemo = 0;
     qsizetype m_linhasMemo = 0;

@@ -852,7 +852,8 @@ void TThreadLeitura::RegistrarProducao()
 
 void TThreadLeitura::ExecutaBotaoAtualizar()
 {
-    QMetaObject::invokeMethod(&janela, tsan::Entregue([j = &janela] { ProtegerEvento([j] { j->btnatualizarClick(); }); }),
+    QMetaObject::invokeMethod(&janela,
+                              tsan::Entregue([j = &janela] { ProtegerEvento([j] { j->AtualizarGradeAposCaixa(); }); }),
                               Qt::QueuedConnection);
 }
 

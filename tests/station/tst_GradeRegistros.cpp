@@ -1,6 +1,7 @@
 #include <QBrush>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "ConsultasEstacao.h"
@@ -21,6 +22,7 @@ private slots:
     void mostraOQueALeituraCompletaMostra();
     void preEtiquetaAlteradaDepois();
     void registrosNovosEntreBuffers();
+    void caixasEmRajada();
 
 private:
     // Records copied from the demo's records of today (box rows, error rows
@@ -157,6 +159,32 @@ void TestGradeRegistros::registrosNovosEntreBuffers()
     m_estacao->banco().sql(QStringLiteral("DELETE FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRODUCAO_AUTOMATICA >= 120"));
     m_modelo->fetchMore({});
     conferirComLeituraCompleta();
+}
+
+void TestGradeRegistros::caixasEmRajada()
+{
+    // After a quiet spell a box's record shows at once; the boxes of a burst
+    // share one later refresh, which shows the last of them.
+    QTest::qWait(300);
+    QSignalSpy leituras(m_modelo, &QAbstractItemModel::modelReset);
+    copiarRegistros(100, 1);
+    m_janela->AtualizarGradeAposCaixa();
+    QCOMPARE(leituras.size(), 1);
+    QCOMPARE(m_modelo->Valor(0, QStringLiteral("ID_PRODUCAO_AUTOMATICA")).toLongLong(), 100);
+
+    for (int i = 1; i <= 20; ++i) {
+        copiarRegistros(100 + i, 1);
+        m_janela->AtualizarGradeAposCaixa();
+    }
+    QCOMPARE(leituras.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_modelo->Valor(0, QStringLiteral("ID_PRODUCAO_AUTOMATICA")).toLongLong(), 120, 2000);
+    QCOMPARE(leituras.size(), 2);
+    conferirComLeituraCompleta();
+
+    // The operator's button is never held back.
+    copiarRegistros(121, 1);
+    m_janela->btnatualizar->click();
+    QCOMPARE(m_modelo->Valor(0, QStringLiteral("ID_PRODUCAO_AUTOMATICA")).toLongLong(), 121);
 }
 
 QTEST_MAIN(TestGradeRegistros)
