@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+#include <chrono>
+#include <thread>
 
 namespace platform::standin {
 
@@ -148,6 +151,26 @@ QString passwordHash(const QString& salt, const QString& password)
 {
     return QString::fromLatin1(
         QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// How long a connection waits for another connection's lock, as the
+// enterprise server's sessions do, before the statement fails "locked".
+constexpr qint64 kLockWaitMs = 10000;
+
+// Waits for a lock in short sleeps. SQLite's own handler sleeps 1, 2, 5, 10
+// ms and longer in turn, so a lock held a few milliseconds (another thread's
+// commit) kept the waiter asleep for up to twice as long; short sleeps at
+// first, longer ones once the lock is plainly held for a while.
+int waitForLock(void*, int attempt)
+{
+    thread_local QElapsedTimer waited;
+    if (attempt == 0)
+        waited.start();
+    const qint64 ms = waited.elapsed();
+    if (ms >= kLockWaitMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms < 50 ? 1 : 10));
+    return 1;
 }
 
 } // namespace
@@ -330,7 +353,7 @@ void prepareConnection(QSqlDatabase& db, const QString& directory, const QString
             if (attached.isEmpty())
                 runSql(raw, QStringLiteral("ATTACH DATABASE ? AS ") + schema, {schemaFile(directory, schema)});
         }
-        execRaw(raw, QStringLiteral("PRAGMA busy_timeout = 10000"), {});
+        sqlite3_busy_handler(raw, waitForLock, nullptr);
         // LIKE tells upper from lower case, as on the enterprise server.
         execRaw(raw, QStringLiteral("PRAGMA case_sensitive_like = ON"), {});
         // A double-quoted name is a name, as on the enterprise server: one

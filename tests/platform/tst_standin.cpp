@@ -6,6 +6,8 @@
 #include "EnterpriseStandIn.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -43,6 +45,7 @@ private slots:
     void transactionStandsOrFallsWhole_data();
     void transactionStandsOrFallsWhole();
     void transactionLockedByAnotherConnection();
+    void shortLockWaitedFor();
 
 private:
     QString scalar(const QString& sql)
@@ -521,6 +524,43 @@ void TestStandIn::transactionLockedByAnotherConnection()
     QVERIFY(QSqlQuery(own).exec(QStringLiteral("PRAGMA busy_timeout = 10000")));
     QCOMPARE(scalar(QStringLiteral("select count(*) from korva_pcp.producao_automatica where id_producao_automatica = -77")),
              QStringLiteral("1"));
+}
+
+void TestStandIn::shortLockWaitedFor()
+{
+    if (m_fixture->noServidor())
+        QSKIP("the write lock of the stand-in's files");
+    // Another program's commit holds the lock for a moment: the transaction
+    // waits for it and begins soon after it is let go.
+    const QString path = QDir(m_fixture->pastaBanco()).filePath(QStringLiteral("KORVA_PCP.sqlite"));
+    QSemaphore held;
+    QElapsedTimer clock;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        const QString lockName = QStringLiteral("another program");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+            db.setDatabaseName(path);
+            if (db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                clock.start();
+                held.release();
+                QThread::msleep(300);
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            } else {
+                held.release();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(lockName);
+    }));
+    other->start();
+    held.acquire();
+    QVERIFY(clock.isValid());
+    {
+        Transaction transaction;
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited >= 250 && waited < 5000, qPrintable(QString::number(waited)));
+    }
+    other->wait();
 }
 
 QTEST_GUILESS_MAIN(TestStandIn)
