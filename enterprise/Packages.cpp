@@ -67,10 +67,11 @@ QString etiquetaLote(const QDate& data, const QString& produto, qint64 sequencia
 void install(sqlite3* db, Session* session)
 {
     using platform::standin::addFunction;
+    using platform::standin::FunctionEffect;
 
     // KORVA.PKG_KORVA: the company each session works for.
     addFunction(db, session, QStringLiteral("KORVA__PKG_KORVA__GET_EMPRESA"), 0,
-                [](const Args&, Session& s, sqlite3*) { return s.values.value(kCompany); });
+                [](const Args&, Session& s, sqlite3*) { return s.values.value(kCompany); }, false, FunctionEffect::ReadsOnly);
     addFunction(db, session, QStringLiteral("KORVA__PKG_KORVA__SET_EMPRESA"), 1,
                 [](const Args& a, Session& s, sqlite3* d) -> QVariant {
                     const qint64 company = a.integer(0);
@@ -131,7 +132,7 @@ void install(sqlite3* db, Session* session)
                     const double liquido = a.isNull(1) ? 0.0 : a.number(1);
                     const double caixas = a.isNull(3) ? 1.0 : a.number(3);
                     return liquido + caixas * caixa + pecas * plastico;
-                });
+                }, false, FunctionEffect::ReadsOnly);
 
     // KORVA_PCP.PKG_LINHA_PRODUCAO.VISUALIZAOPTURNO(order, line, view): 1 when the
     // order is shown on the line in that shift view, 0 when hidden; null
@@ -143,7 +144,7 @@ void install(sqlite3* db, Session* session)
                                                                "AND TIPO = ?"),
                                              {a.value(0), a.value(1), a.text(2)});
                     return rows.isEmpty() ? QVariant() : rows.first().value(0);
-                });
+                }, false, FunctionEffect::ReadsOnly);
 
     // KORVA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP: the order's state in its latest
     // production-hours row ('Iniciada', ... and 'A', 'S', ...); null without one.
@@ -158,9 +159,9 @@ void install(sqlite3* db, Session* session)
         };
     };
     addFunction(db, session, QStringLiteral("KORVA_PCP__PKG_HISTORICO_HORAS_TABELA_PCP__SITUACAO_TABELA_PCP"), 1,
-                ultimaSituacao(QStringLiteral("SITUACAO_TABELA")));
+                ultimaSituacao(QStringLiteral("SITUACAO_TABELA")), false, FunctionEffect::ReadsOnly);
     addFunction(db, session, QStringLiteral("KORVA_PCP__PKG_HISTORICO_HORAS_TABELA_PCP__SITUACAO_HISTORICO"), 1,
-                ultimaSituacao(QStringLiteral("SITUACAO_HISTORICO")));
+                ultimaSituacao(QStringLiteral("SITUACAO_HISTORICO")), false, FunctionEffect::ReadsOnly);
 
     // KORVA_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE(date, product code, lot
     // sequence, format): the lot's printed code; see etiquetaLote.
@@ -170,11 +171,11 @@ void install(sqlite3* db, Session* session)
                         return {};
                     return etiquetaLote(platform::daysToDateTime(a.number(0)).date(), a.text(1),
                                         a.isNull(2) ? 0 : qint64(a.number(2)), a.text(3));
-                });
+                }, false, FunctionEffect::ReadsOnly);
 
     // KORVA.PKG_ERRO.MENSAGEM_ERRO: a raw error text as the user should read it.
     addFunction(db, session, QStringLiteral("KORVA__PKG_ERRO__MENSAGEM_ERRO"), 1,
-                [](const Args& a, Session&, sqlite3*) -> QVariant { return readableMessage(a.text(0)); });
+                [](const Args& a, Session&, sqlite3*) -> QVariant { return readableMessage(a.text(0)); }, false, FunctionEffect::ReadsOnly);
 
     // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL: the stand-in has no online
     // accounting of its own. What a session put into its (private) table

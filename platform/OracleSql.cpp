@@ -236,12 +236,15 @@ public:
             }
         } else if (parts.size() >= 2 && standin::schemaNames().contains(parts.first())
                    && m_target.isFunction && m_target.isFunction(standInRoutineName(parts))) {
-            text += m_server ? serverRoutineName(parts) : standInRoutineName(parts);
+            const QString routine = m_server ? serverRoutineName(parts) : standInRoutineName(parts);
+            text += routine;
             if (!callFollows)
                 text += QStringLiteral("()");
             // A package function may write; its reads and writes form one unit
-            // (on the server a single statement is one already).
-            m_result.atomic = m_result.atomic || (out.returnsRows && !m_server);
+            // (on the server a single statement is one already). One that
+            // only reads needs no write lock.
+            const bool readsOnly = !m_server && m_target.readsOnly && m_target.readsOnly(routine);
+            m_result.atomic = m_result.atomic || (out.returnsRows && !m_server && !readsOnly);
         } else if (m_server && parts.size() == 2 && m_target.isSessionTable
                    && m_target.isSessionTable(parts.join(u'.'))) {
             // Session-private tables are the session's temporary tables there.
@@ -445,7 +448,7 @@ QString serverPlaceholder(const QVariant& value)
 
 SqlTranslation translateOracleSql(const QString& sql, const FunctionLookup& isFunction)
 {
-    return translateOracleSql(sql, SqlTarget{SqlDialect::StandIn, isFunction, {}});
+    return translateOracleSql(sql, SqlTarget{SqlDialect::StandIn, isFunction, {}, {}});
 }
 
 SqlTranslation translateOracleSql(const QString& sql, const SqlTarget& target)

@@ -46,6 +46,7 @@ struct SqlTarget {
     SqlDialect dialect = SqlDialect::StandIn;
     FunctionLookup isFunction;       // package routines the database holds (joined names)
     FunctionLookup isSessionTable;   // server: "SCHEMA.NAME" of a session-private table
+    FunctionLookup readsOnly;        // stand-in: package routines that never write (joined names)
 };
 
 SqlTranslation translateOracleSql(const QString& sql, const FunctionLookup& isFunction);

@@ -343,7 +343,8 @@ void Query::run(bool wantRows)
                          [&](const QString& name) { return std::binary_search(routines.begin(), routines.end(), name); },
                          [&](const QString& name) {
                              return std::binary_search(sessionTables.begin(), sessionTables.end(), name);
-                         }};
+                         },
+                         {}};
         const QString names = u'P' + namesKey(db, "server.routinesKey", routines) + u'/'
                               + namesKey(db, "server.sessionTablesKey", sessionTables);
         SqlTranslation translation =
@@ -357,9 +358,12 @@ void Query::run(bool wantRows)
         const QStringList functions = functionsOf(db);
         SqlTranslation translation =
             translationCache().get(u'S' + namesKey(db, "standin.functionsKey", functions), m_sql, [&] {
-                return translateOracleSql(m_sql, [&](const QString& name) {
-                    return std::binary_search(functions.begin(), functions.end(), name);
-                });
+                return translateOracleSql(
+                    m_sql, SqlTarget{SqlDialect::StandIn,
+                                     [&](const QString& name) {
+                                         return std::binary_search(functions.begin(), functions.end(), name);
+                                     },
+                                     {}, [](const QString& name) { return standin::readsOnly(name); }});
             });
         if (!translation.ok())
             throw DatabaseError(QStringLiteral("Comando não suportado pela base embutida: %1").arg(translation.error));

@@ -199,7 +199,7 @@ QString moveSequence(const Tokens& t)
 
 QString plainStatement(const Tokens& t)
 {
-    const SqlTranslation translation = translateOracleSql(textOf(t), SqlTarget{SqlDialect::Server, {}, {}});
+    const SqlTranslation translation = translateOracleSql(textOf(t), SqlTarget{SqlDialect::Server, {}, {}, {}});
     if (!translation.ok() || translation.statements.size() != 1)
         throw DatabaseError(QStringLiteral("Comando do script não traduzido (%1): %2")
                                 .arg(translation.error, textOf(t).left(120)));

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -231,9 +232,35 @@ double Args::number(int i) const
 
 qint64 Args::integer(int i) const { return qint64(number(i)); }
 
-void addFunction(sqlite3* db, Session* session, const QString& name, int nArgs, ScalarFunction function,
-                 bool deterministic)
+namespace {
+
+QMutex& readOnlyMutex()
 {
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& readOnlyFunctions()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+} // namespace
+
+bool readsOnly(const QString& name)
+{
+    QMutexLocker lock(&readOnlyMutex());
+    return readOnlyFunctions().contains(name);
+}
+
+void addFunction(sqlite3* db, Session* session, const QString& name, int nArgs, ScalarFunction function,
+                 bool deterministic, FunctionEffect effect)
+{
+    if (effect == FunctionEffect::ReadsOnly) {
+        QMutexLocker lock(&readOnlyMutex());
+        readOnlyFunctions().insert(name.toUpper());
+    }
     auto* holder = new FunctionHolder{std::move(function), session};
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
     // On failure sqlite calls destroyHolder itself.

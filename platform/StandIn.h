@@ -61,8 +61,14 @@ private:
 using ScalarFunction = std::function<QVariant(const Args&, Session&, sqlite3* db)>;
 // nArgs -1: any number. A result QVariant of type QString, double, integers,
 // QByteArray or null.
+// What a function does to the database: a statement that calls one that may
+// write runs in a transaction that holds the write lock from its start.
+enum class FunctionEffect { MayWrite, ReadsOnly };
 void addFunction(sqlite3* db, Session* session, const QString& name, int nArgs,
-                 ScalarFunction function, bool deterministic = false);
+                 ScalarFunction function, bool deterministic = false,
+                 FunctionEffect effect = FunctionEffect::MayWrite);
+// True for a function registered as FunctionEffect::ReadsOnly (upper case).
+bool readsOnly(const QString& name);
 
 // Runs a statement on the connection a function is called on; rows as lists.
 QList<QVariantList> runSql(sqlite3* db, const QString& sql, const QVariantList& binds = {});

@@ -17,6 +17,8 @@ private slots:
     void refuses();
     void setRoleKeepsPasswordOutOfText();
     void blockBecomesAtomicCalls();
+    void writeLockOnlyForRoutinesThatMayWrite_data();
+    void writeLockOnlyForRoutinesThatMayWrite();
     void bindNamesInOrderOfFirstUse();
     void translatesForServer_data();
     void translatesForServer();
@@ -134,6 +136,29 @@ void TestOracleSql::blockBecomesAtomicCalls()
     QCOMPARE(call.statements[0].params[0].name, QStringLiteral("EMPRESA"));
 }
 
+void TestOracleSql::writeLockOnlyForRoutinesThatMayWrite_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<bool>("atomic");
+    QTest::newRow("reads only") << "select korva.pkg_korva.get_empresa from dual" << false;
+    QTest::newRow("may write") << "select korva.pkg_korva.set_empresa(:e) from dual" << true;
+    QTest::newRow("both") << "select korva.pkg_korva.get_empresa, korva.pkg_korva.set_empresa(:e) from dual" << true;
+}
+
+void TestOracleSql::writeLockOnlyForRoutinesThatMayWrite()
+{
+    // A statement that calls a routine that may write holds the write lock
+    // from its start; one that only reads takes none.
+    QFETCH(QString, oracle);
+    QFETCH(bool, atomic);
+    const platform::SqlTarget target{platform::SqlDialect::StandIn, knownRoutine, {}, [](const QString& name) {
+                                         return name == QLatin1String("KORVA__PKG_KORVA__GET_EMPRESA");
+                                     }};
+    const auto result = translateOracleSql(oracle, target);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.atomic, atomic);
+}
+
 void TestOracleSql::bindNamesInOrderOfFirstUse()
 {
     const QString sql = QStringLiteral("select :Peso, ':NAO' texto, /* :NEM */ x from t -- :NADA\n"
@@ -145,7 +170,8 @@ void TestOracleSql::bindNamesInOrderOfFirstUse()
 static platform::SqlTarget serverTarget()
 {
     return {platform::SqlDialect::Server, knownRoutine,
-            [](const QString& name) { return name == u"KORVA.CLAUSULA_IN"; }};
+            [](const QString& name) { return name == u"KORVA.CLAUSULA_IN"; },
+            {}};
 }
 
 void TestOracleSql::translatesForServer_data()
