@@ -6,6 +6,7 @@
 #include "StandIn.h"
 
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform {
 
@@ -243,6 +245,36 @@ QDateTime Field::asDateTime() const
     return ok ? daysToDateTime(days) : QDateTime();
 }
 
+struct PreparedStatement {
+    QString connection;
+    QString text;
+    QSqlQuery query;
+
+    // Still prepared on this connection: a connection closed since has
+    // finalised its statements.
+    bool matches(const QSqlDatabase& db, const QString& statementText) const
+    {
+        if (connection != db.connectionName() || text != statementText || query.driver() != db.driver()
+            || !query.result())
+            return false;
+        const QVariant handle = query.result()->handle();
+        return qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0
+               && *static_cast<sqlite3_stmt* const*>(handle.constData()) != nullptr;
+    }
+};
+
+PreparedSlot::PreparedSlot() = default;
+PreparedSlot::~PreparedSlot() = default;
+PreparedSlot::PreparedSlot(const PreparedSlot&) {}
+PreparedSlot& PreparedSlot::operator=(const PreparedSlot& other)
+{
+    if (this != &other)
+        statement.reset();
+    return *this;
+}
+PreparedSlot::PreparedSlot(PreparedSlot&&) noexcept = default;
+PreparedSlot& PreparedSlot::operator=(PreparedSlot&&) noexcept = default;
+
 Query::Query(QString databaseName) : m_databaseName(std::move(databaseName)) {}
 
 void Query::setSql(const QString& sql)
@@ -391,8 +423,22 @@ void Query::run(bool wantRows)
     try {
         for (qsizetype s = 0; s < statements.size(); ++s) {
             const SqlStatement& statement = statements[s];
-            QSqlQuery q(db);
+            // A single stand-in statement keeps its preparation for the next
+            // run of the same text.
+            const bool keep = standIn && statements.size() == 1;
+            const bool prepared = keep && m_prepared.statement && m_prepared.statement->matches(db, statement.text);
+            std::optional<QSqlQuery> own;
+            if (keep && !prepared)
+                m_prepared.statement.reset(new PreparedStatement{db.connectionName(), statement.text, QSqlQuery(db)});
+            else if (!keep)
+                own.emplace(db);
+            QSqlQuery& q = keep ? m_prepared.statement->query : *own;
             q.setForwardOnly(true);
+            // A kept statement is reset once read, so it holds no read open.
+            const auto finish = qScopeGuard([&] {
+                if (keep)
+                    q.finish();
+            });
             QVariantList values;
             for (const SqlParam& param : statement.params) {
                 if (param.name.isEmpty())
@@ -420,19 +466,22 @@ void Query::run(bool wantRows)
                 if (!q.exec(text))
                     throw DatabaseError(errorText(q.lastError()));
             } else {
-                if (!q.prepare(text))
+                if (!prepared && !q.prepare(text))
                     throw DatabaseError(errorText(q.lastError()));
                 QSet<QString> bound;
                 for (qsizetype p = 0; p < statement.params.size(); ++p) {
                     const SqlParam& param = statement.params[p];
                     const QVariant& value = values[p];
+                    if (standIn) {
+                        // By position: a kept statement's values are replaced, not added to.
+                        q.bindValue(int(p), param.name.isEmpty() ? value : standInValue(value));
+                        continue;
+                    }
                     if (param.name.isEmpty()) {
                         q.addBindValue(value);
                         continue;
                     }
-                    if (standIn)
-                        q.addBindValue(standInValue(value));
-                    else if (!bound.contains(param.name)) {
+                    if (!bound.contains(param.name)) {
                         bound.insert(param.name);
                         q.bindValue(u':' + param.name, value);
                     }

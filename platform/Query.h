@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 namespace platform {
 
@@ -28,6 +29,23 @@ public:
 private:
     QString m_name;
     QVariant m_value;
+};
+
+struct PreparedStatement;
+
+// The stand-in statement a query ran last, kept prepared for its next run:
+// planning a statement costs more than running it. A copy of a query starts
+// without one (a copy may run on another thread's connection).
+class PreparedSlot {
+public:
+    PreparedSlot();
+    ~PreparedSlot();
+    PreparedSlot(const PreparedSlot&);
+    PreparedSlot& operator=(const PreparedSlot&);
+    PreparedSlot(PreparedSlot&&) noexcept;
+    PreparedSlot& operator=(PreparedSlot&&) noexcept;
+
+    std::unique_ptr<PreparedStatement> statement;
 };
 
 // A statement on a named database component ("Data_Base"), Oracle SQL with
@@ -97,6 +115,7 @@ private:
     int m_rowLimit = 0;
     bool m_moreRows = false;
     bool m_open = false;
+    PreparedSlot m_prepared;
 };
 
 // Statements the calling thread has run through Query (open or execSql),
