@@ -265,7 +265,7 @@ void markTransactionFailed(const QSqlDatabase& db)
         db.driver()->setProperty(kFailedProperty, true);
 }
 
-Transaction::Transaction(const QString& databaseName)
+Transaction::Transaction(const QString& databaseName, Writes writes)
 {
     Database* database = Database::find(databaseName);
     if (!database)
@@ -277,9 +277,21 @@ Transaction::Transaction(const QString& databaseName)
         throw DatabaseError(QStringLiteral("Transação já aberta nesta conexão"));
     noteStatementRunByThisThread();
     if (isStandIn(m_db)) {
+        // On the server a session's private tables are temporary ones,
+        // written without the server's log already. SQLite takes the
+        // setting only between transactions.
+        if (writes == Writes::SessionRowsOnly) {
+            standin::setCommitsReachDisk(m_db, false);
+            m_commitWithoutSync = true;
+        }
         // The write lock at once: waiting for it (busy time-out) or failing
         // happens before the first write, never half-way.
-        runControlStatement(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            runControlStatement(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (...) {
+            restoreCommitSync();
+            throw;
+        }
     } else if (isServer(m_db)) {
         runControlStatement(m_db, QStringLiteral("BEGIN"));
     } else if (!m_db.transaction()) {
@@ -310,6 +322,20 @@ void Transaction::commit()
         throw DatabaseError(m_db.lastError().text().trimmed());
     m_active = false;
     m_db.driver()->setProperty(kTransactionProperty, false);
+    restoreCommitSync();
+}
+
+void Transaction::restoreCommitSync() noexcept
+{
+    if (!m_commitWithoutSync || !m_db.isOpen())
+        return;
+    m_commitWithoutSync = false;
+    try {
+        standin::setCommitsReachDisk(m_db, true);
+    } catch (...) {
+        // A connection that cannot be set back is not trusted with data: closed.
+        m_db.close();
+    }
 }
 
 void Transaction::rollback() noexcept
@@ -326,6 +352,7 @@ void Transaction::rollback() noexcept
         QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
     else
         m_db.rollback();
+    restoreCommitSync();
 }
 
 } // namespace platform

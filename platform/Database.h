@@ -88,7 +88,13 @@ private:
 // after the busy time-out, before anything was written. Not nestable.
 class Transaction {
 public:
-    explicit Transaction(const QString& databaseName = QStringLiteral("Data_Base"));
+    // What the transaction writes: data of the enterprise, which its commit
+    // waits to see on disk; or only rows private to the session (work
+    // tables), which end with the session anyway, so that a commit that
+    // does not wait for the disk loses nothing a power cut would not.
+    enum class Writes { Data, SessionRowsOnly };
+
+    explicit Transaction(const QString& databaseName = QStringLiteral("Data_Base"), Writes writes = Writes::Data);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -99,8 +105,12 @@ public:
 private:
     void rollback() noexcept;
 
+    // The stand-in's commits wait for the disk again.
+    void restoreCommitSync() noexcept;
+
     QSqlDatabase m_db;
     bool m_active = false;
+    bool m_commitWithoutSync = false;
 };
 
 // The connection's backend: the embedded stand-in or the PostgreSQL server

@@ -115,6 +115,18 @@ void execRaw(sqlite3* db, const QString& sql, const QString& where)
     }
 }
 
+} // namespace
+
+void setCommitsReachDisk(QSqlDatabase& db, bool reachDisk)
+{
+    QString pragmas;
+    for (const QString& schema : QStringList{QStringLiteral("main")} + schemaNames())
+        pragmas += QStringLiteral("PRAGMA %1.synchronous = %2;").arg(schema, reachDisk ? u"FULL" : u"NORMAL");
+    execRaw(handleOf(db), pragmas, {});
+}
+
+namespace {
+
 QString schemaFile(const QString& directory, const QString& schema)
 {
     return QDir(directory).filePath(schema + QStringLiteral(".sqlite"));

@@ -70,6 +70,11 @@ void addFunction(sqlite3* db, Session* session, const QString& name, int nArgs,
 // True for a function registered as FunctionEffect::ReadsOnly (upper case).
 bool readsOnly(const QString& name);
 
+// Whether this connection's commits wait for the disk (the default) or
+// only for the operating system; a commit that does not wait may be undone
+// by a power cut, never left half-done.
+void setCommitsReachDisk(QSqlDatabase& db, bool reachDisk);
+
 // Runs a statement on the connection a function is called on; rows as lists.
 QList<QVariantList> runSql(sqlite3* db, const QString& sql, const QVariantList& binds = {});
 

@@ -30,10 +30,10 @@ qint64 id(const platform::Query& q, const QString& coluna)
 
 // Replaces the run's candidate list with these orders, as one unit: one
 // commit for the emptying and the refill, and no half-written list left
-// behind by a failure in between.
+// behind by a failure in between. The list is the session's own.
 void GravarCandidatos(const QList<qint64>& ordens)
 {
-    platform::Transaction lista;
+    platform::Transaction lista(QStringLiteral("Data_Base"), platform::Transaction::Writes::SessionRowsOnly);
     ApagaClausulaIn(kChaveCandidatos);
     // A few statements for any number of orders; only generated bind names
     // enter the text.

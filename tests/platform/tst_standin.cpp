@@ -47,6 +47,8 @@ private slots:
     void transactionLockedByAnotherConnection();
     void shortLockWaitedFor();
     void keptStatementRunsAgain();
+    void sessionRowsCommitWithoutWaitingForTheDisk_data();
+    void sessionRowsCommitWithoutWaitingForTheDisk();
 
 private:
     QString scalar(const QString& sql)
@@ -629,6 +631,43 @@ void TestStandIn::keptStatementRunsAgain()
     worker->start();
     QVERIFY(worker->wait(20000));
     QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestStandIn::sessionRowsCommitWithoutWaitingForTheDisk_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("committed") << true;
+    QTest::newRow("rolled back") << false;
+}
+
+void TestStandIn::sessionRowsCommitWithoutWaitingForTheDisk()
+{
+    if (m_fixture->noServidor())
+        QSKIP("the stand-in's commits");
+    // A work list's transaction does not wait for the disk; every later
+    // commit on the connection does again, whatever ended the transaction.
+    QFETCH(bool, commit);
+    auto level = [this](const QString& schema) {
+        QSqlQuery q(m_database->connection());
+        return q.exec(QStringLiteral("PRAGMA %1.synchronous").arg(schema)) && q.next() ? q.value(0).toInt() : -1;
+    };
+    QCOMPARE(level(QStringLiteral("KORVA")), 2);
+    {
+        Transaction list(QStringLiteral("Data_Base"), Transaction::Writes::SessionRowsOnly);
+        QCOMPARE(level(QStringLiteral("KORVA")), 1);
+        Query write;
+        write.setSql(QStringLiteral("insert into korva.clausula_in (chave, numero) values (31, 7)"));
+        write.execSql();
+        if (commit)
+            list.commit();
+    }
+    for (const QString& schema : {QStringLiteral("main"), QStringLiteral("KORVA"), QStringLiteral("KORVA_PCP")})
+        QCOMPARE(level(schema), 2);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from korva.clausula_in where chave = 31")),
+             commit ? QStringLiteral("1") : QStringLiteral("0"));
+    Query clear;
+    clear.setSql(QStringLiteral("delete korva.clausula_in where chave = 31"));
+    clear.execSql();
 }
 
 QTEST_GUILESS_MAIN(TestStandIn)
