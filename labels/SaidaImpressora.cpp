@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFontMetrics>
+#include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPrinter>
@@ -98,20 +99,46 @@ QString AnsiParaTexto(const QByteArray& bytes)
     return texto;
 }
 
-bool EnviarSpoolRaw(const QString& filtro, const QString& texto)
+namespace {
+
+// The spooler's printers as last listed. Listing them asks the spooler for
+// every printer it has; a label line does it once, and again only when the
+// printer wanted is not among them or could not be opened.
+QMutex g_travaImpressoras;
+QStringList g_impressoras;
+
+QString ImpressoraDoFiltro(const QString& filtro, bool listarDeNovo)
 {
     const QString procurado = filtro.toUpper();
-    QString escolhida;
-    for (const QString& nome : platform::spool::Impressoras())
-        if (nome.toUpper().contains(procurado)) {
-            escolhida = nome;
+    QMutexLocker trava(&g_travaImpressoras);
+    for (int vez = 0; vez < 2; ++vez) {
+        if (listarDeNovo || vez == 1)
+            g_impressoras = platform::spool::Impressoras();
+        for (const QString& nome : std::as_const(g_impressoras))
+            if (nome.toUpper().contains(procurado))
+                return nome;
+        if (listarDeNovo)
             break;
-        }
-    // No job to whatever printer happens to be selected.
-    if (escolhida.isEmpty())
-        return false;
-    platform::spool::SelecionarImpressora(escolhida);
-    return platform::spool::EnviarRaw(escolhida, kTituloTrabalho, texto.toUtf8()).ok();
+    }
+    return {};
+}
+
+} // namespace
+
+bool EnviarSpoolRaw(const QString& filtro, const QString& texto)
+{
+    for (bool listarDeNovo : {false, true}) {
+        const QString escolhida = ImpressoraDoFiltro(filtro, listarDeNovo);
+        // No job to whatever printer happens to be selected.
+        if (escolhida.isEmpty())
+            return false;
+        platform::spool::SelecionarImpressora(escolhida);
+        const platform::spool::Resultado envio = platform::spool::EnviarRaw(escolhida, kTituloTrabalho, texto.toUtf8());
+        // A printer gone since the list was read: the list is read again.
+        if (envio.falha != platform::spool::Etapa::AbrirImpressora)
+            return envio.ok();
+    }
+    return false;
 }
 
 bool ImprimirDispositivoTexto(QPrinter& impressora, const QString& texto)
