@@ -277,9 +277,10 @@ Transaction::Transaction(const QString& databaseName, Writes writes)
         throw DatabaseError(QStringLiteral("Transação já aberta nesta conexão"));
     noteStatementRunByThisThread();
     if (isStandIn(m_db)) {
-        // On the server a session's private tables are temporary ones,
-        // written without the server's log already. SQLite takes the
-        // setting only between transactions.
+        // Rows private to the session: the commit need not wait for the
+        // disk (on the server such tables are temporary ones, kept out of
+        // its log already). SQLite takes the setting only between
+        // transactions.
         if (writes == Writes::SessionRowsOnly) {
             standin::setCommitsReachDisk(m_db, false);
             m_commitWithoutSync = true;
