@@ -26,16 +26,18 @@ namespace {
 
 const QString kMainFile = QStringLiteral("main.sqlite");
 
-QMutex& installersMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
+// What the process knows of every stand-in connection: the package
+// installers and the functions that only read.
+struct Registry {
+    QMutex mutex;
+    QList<PackageInstaller> installers;
+    QSet<QString> readOnlyFunctions;
+};
 
-QList<PackageInstaller>& installers()
+Registry& registry()
 {
-    static QList<PackageInstaller> list;
-    return list;
+    static Registry r;
+    return r;
 }
 
 struct FunctionHolder {
@@ -198,9 +200,10 @@ const QStringList& schemaNames()
 
 void addPackageInstaller(PackageInstaller installer)
 {
-    QMutexLocker lock(&installersMutex());
-    if (!installers().contains(installer))
-        installers().append(installer);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (!r.installers.contains(installer))
+        r.installers.append(installer);
 }
 
 bool Args::isNull(int i) const { return sqlite3_value_type(m_values[i]) == SQLITE_NULL; }
@@ -244,34 +247,20 @@ double Args::number(int i) const
 
 qint64 Args::integer(int i) const { return qint64(number(i)); }
 
-namespace {
-
-QMutex& readOnlyMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-QSet<QString>& readOnlyFunctions()
-{
-    static QSet<QString> names;
-    return names;
-}
-
-} // namespace
-
 bool readsOnly(const QString& name)
 {
-    QMutexLocker lock(&readOnlyMutex());
-    return readOnlyFunctions().contains(name);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.readOnlyFunctions.contains(name);
 }
 
 void addFunction(sqlite3* db, Session* session, const QString& name, int nArgs, ScalarFunction function,
                  bool deterministic, FunctionEffect effect)
 {
     if (effect == FunctionEffect::ReadsOnly) {
-        QMutexLocker lock(&readOnlyMutex());
-        readOnlyFunctions().insert(name.toUpper());
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        r.readOnlyFunctions.insert(name.toUpper());
     }
     auto* holder = new FunctionHolder{std::move(function), session};
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
@@ -417,8 +406,9 @@ void prepareConnection(QSqlDatabase& db, const QString& directory, const QString
     registerOracleFunctions(raw, session);
     QList<PackageInstaller> copy;
     {
-        QMutexLocker lock(&installersMutex());
-        copy = installers();
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        copy = r.installers;
     }
     for (PackageInstaller install : copy)
         install(raw, session);
