@@ -653,7 +653,7 @@ void TThreadLeitura::Log(const QString& texto)
 
 void TThreadLeitura::run()
 {
-    tsan::FimDaThreadAoTerminar(this);
+    const tsan::FimDaThreadAoTerminar fimDaThread(this);
     Execute();
 }
 
