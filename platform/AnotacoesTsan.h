@@ -10,6 +10,12 @@
 #include <utility>
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
+extern "C" {
+void AnnotateIgnoreReadsBegin(const char* file, int line);
+void AnnotateIgnoreWritesBegin(const char* file, int line);
+void AnnotateIgnoreReadsEnd(const char* file, int line);
+void AnnotateIgnoreWritesEnd(const char* file, int line);
+}
 #endif
 
 namespace tsan {
@@ -69,17 +75,41 @@ inline void ThreadTerminada(const void* objeto)
 }
 
 // Qt's own end of a thread's run (the finished signal, the queued calls it makes)
-// happens after run() returns. Called from run(), before the run's work: connected
-// after every other receiver of finished, it marks the end (FimDaThread) once Qt
-// has made those calls. Connects nothing in other builds.
-inline void FimDaThreadAoTerminar(QThread* thread)
-{
+// happens after run() returns. Held by run() for its whole length, made before the
+// run's work: connected after every other receiver of finished, it marks the end
+// (FimDaThread) once Qt has made those calls. Between the end of run() and that
+// mark only Qt runs on the thread (the window's receiver of finished is queued):
+// the thread's memory accesses are ignored there, because Qt posts those calls into
+// the receiving thread's event list under a lock of its own, which ThreadSanitizer
+// cannot see (see cmake/TsanEventosQt.cpp); its synchronisation is still followed.
+// Nothing in other builds.
+class FimDaThreadAoTerminar {
+public:
+    explicit FimDaThreadAoTerminar(QThread* thread)
+    {
 #if defined(__SANITIZE_THREAD__)
-    QObject::connect(thread, &QThread::finished, thread, [thread] { FimDaThread(thread); }, Qt::DirectConnection);
+        QObject::connect(
+            thread, &QThread::finished, thread,
+            [thread] {
+                AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+                AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+                FimDaThread(thread);
+            },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
 #else
-    (void)thread;
+        (void)thread;
 #endif
-}
+    }
+    ~FimDaThreadAoTerminar()
+    {
+#if defined(__SANITIZE_THREAD__)
+        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+    }
+    FimDaThreadAoTerminar(const FimDaThreadAoTerminar&) = delete;
+    FimDaThreadAoTerminar& operator=(const FimDaThreadAoTerminar&) = delete;
+};
 
 // A queued call (QMetaObject::invokeMethod with a function) hands its function and
 // what it captured to another thread through Qt's posted-event list, whose lock is

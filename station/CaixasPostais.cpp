@@ -49,10 +49,17 @@ void TQuadroCaixas::Despertar()
 
 void TCaixaPostal::Escrever(const QString& texto)
 {
-    QMutexLocker trava(&m_quadro.m_mutex);
-    m_texto = texto;
-    ++m_quadro.m_geracao;
-    m_quadro.m_mudou.wakeAll();
+    QString anterior = texto;
+    {
+        QMutexLocker trava(&m_quadro.m_mutex);
+        m_texto.swap(anterior);
+        ++m_quadro.m_geracao;
+        m_quadro.m_mudou.wakeAll();
+    }
+    // The previous text is let go here, after the lock. Its characters may still
+    // be shared with the thread that wrote it: dropping the last reference in this
+    // code rather than inside Qt's assignment lets ThreadSanitizer see the
+    // reference count that orders that thread's use before the free.
 }
 
 void TCaixaPostal::Acrescentar(const QString& texto, qsizetype limite)

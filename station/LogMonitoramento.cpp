@@ -34,6 +34,10 @@ TLogMonitoramento::Novidades TLogMonitoramento::Desde(quint64 epoca, qsizetype e
     novidades.epoca = m_epoca;
     novidades.recomecar = epoca != m_epoca || exibidas > m_linhas.size();
     const qsizetype inicio = novidades.recomecar ? 0 : exibidas;
-    novidades.linhas = m_linhas.mid(inicio);
+    // A list of its own, not a share of m_linhas: once the window drops a share,
+    // a reading thread appends to m_linhas in place after Qt checked with a
+    // relaxed load that it is no longer shared, which does not order the
+    // window's reads of the shared lines before that write.
+    novidades.linhas = QStringList(m_linhas.cbegin() + inicio, m_linhas.cend());
     return novidades;
 }

@@ -653,7 +653,7 @@ void TThreadLeitura::Log(const QString& texto)
 
 void TThreadLeitura::run()
 {
-    tsan::FimDaThreadAoTerminar(this);
+    const tsan::FimDaThreadAoTerminar fimDaThread(this);
     Execute();
 }
 
@@ -787,12 +787,13 @@ void TThreadLeitura::EscreverProntoQueued(const QString& valor)
         Qt::QueuedConnection);
 }
 
-void TThreadLeitura::MostrarProgressoQueued(const QString& texto)
+void TThreadLeitura::MostrarProgressoQueued(QString texto)
 {
     const QPointer<QLineEdit> edit = FEdit;
+    // Moved, not shared: this thread keeps no reference to the text's characters.
     QMetaObject::invokeMethod(
         &janela,
-        tsan::Entregue([edit, texto] {
+        tsan::Entregue([edit, texto = std::move(texto)] {
             if (edit)
                 edit->setText(texto);
         }),

@@ -257,7 +257,7 @@ private:
     // PLC again only after the writes it queued are done.
     void EscreverProntoQueued(const QString& valor);
     // The progress text, set on the window's thread.
-    void MostrarProgressoQueued(const QString& texto);
+    void MostrarProgressoQueued(QString texto);
     void TratarFalhaExecucao();
 
     // Order resolution and box data helpers.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include "AnotacoesTsan.h"
 #include "U_RotinaBalanca.h"
 
 // The window's scale mailboxes as the station keeps them: written on the
@@ -12,9 +13,12 @@ class CaixaTeste {
 public:
     void escreverSerial(const QString& texto)
     {
+        // As TCaixaPostal::Escrever: the previous text is let go after the lock.
+        QString anterior = texto;
         QMutexLocker trava(&m_trava);
-        m_serial = texto;
+        m_serial.swap(anterior);
         mudou();
+        trava.unlock();
     }
     void acrescentarTcp(const QString& texto)
     {
@@ -41,7 +45,7 @@ public:
         f.AguardarMudanca = [this](quint64 vista, QDeadlineTimer prazo) {
             QMutexLocker trava(&m_trava);
             while (m_geracao == vista) {
-                if (!m_mudou.wait(&m_trava, prazo))
+                if (!tsan::Esperar(m_mudou, m_trava, prazo))
                     return m_geracao != vista;
             }
             return true;

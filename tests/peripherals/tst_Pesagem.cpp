@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "BalancaDemo.h"
+#include "AnotacoesTsan.h"
 #include "CaixaTeste.h"
 #include "Rotinas.h"
 #include "SerialPacketSplitter.h"
@@ -50,10 +51,18 @@ struct Pesagem {
             relogio.start();
             resultado = PesarCaixa(campos, p, fonte, limite, mensagem);
             duracao = relogio.elapsed();
+            tsan::FimDaThread(this);
         }));
         thread->start();
     }
-    bool terminou(int ms) { return QTest::qWaitFor([this] { return thread->isFinished(); }, ms); }
+    // The results are read once the thread is seen finished (a lock inside Qt).
+    bool terminou(int ms)
+    {
+        const bool fim = QTest::qWaitFor([this] { return thread->isFinished(); }, ms);
+        if (fim)
+            tsan::ThreadTerminada(this);
+        return fim;
+    }
 };
 
 } // namespace

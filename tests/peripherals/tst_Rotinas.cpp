@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <memory>
 
 #include "Avisos.h"
@@ -303,7 +304,8 @@ void TestRotinas::avisoDeOutraThreadVaiParaAInterface()
         threadDoAviso = QThread::currentThread();
         m_avisos << aviso;
     });
-    bool voltou = false;
+    // Atomic: the test reads it once isFinished(), whose lock is inside Qt.
+    std::atomic<bool> voltou = false;
     std::unique_ptr<QThread> trabalho(QThread::create([&] {
         QObject outro;
         ConfigurarPortaBalanca(&outro, TParametrizacaoPeriferico{});
