@@ -372,7 +372,13 @@ void TestThreadLeitura::reinicioPeriodico()
     QTRY_VERIFY_WITH_TIMEOUT(janela.criadas.size() >= execucoes, execucoes * 200);
 #ifdef RESTART_SOAK
     const qint64 crescimento = memoriaResidente() - memoriaInicial;
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer's own shadow and trace memory is resident too and
+    // grows with the run; the station's memory is checked in the other builds.
+    qInfo("resident memory grew %lld bytes (not checked under ThreadSanitizer)", crescimento);
+#else
     QVERIFY2(crescimento < 16 * 1024 * 1024, qPrintable(QString::number(crescimento)));
+#endif
     // Nor do open files pile up.
     const qsizetype arquivos = QDir(QStringLiteral("/proc/self/fd")).count();
     QVERIFY2(arquivos < arquivosIniciais + 64, qPrintable(QStringLiteral("%1 -> %2").arg(arquivosIniciais).arg(arquivos)));
