@@ -5,8 +5,10 @@
 #include "OracleSql.h"
 #include "StandIn.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QScopeGuard>
+#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -424,8 +426,12 @@ void Query::run(bool wantRows)
         for (qsizetype s = 0; s < statements.size(); ++s) {
             const SqlStatement& statement = statements[s];
             // A single stand-in statement keeps its preparation for the next
-            // run of the same text.
-            const bool keep = standIn && statements.size() == 1;
+            // run of the same text, on a worker thread's own connection only:
+            // a kept statement belongs to its connection's thread and must
+            // be freed there, and the user-interface thread's queries are
+            // handed to the runs, which free them on theirs.
+            const bool keep = standIn && statements.size() == 1 && QCoreApplication::instance()
+                              && QThread::currentThread() != QCoreApplication::instance()->thread();
             const bool prepared = keep && m_prepared.statement && m_prepared.statement->matches(db, statement.text);
             std::optional<QSqlQuery> own;
             if (keep && !prepared)

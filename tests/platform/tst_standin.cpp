@@ -570,19 +570,6 @@ void TestStandIn::keptStatementRunsAgain()
 {
     if (m_fixture->noServidor())
         QSKIP("statements kept prepared on the stand-in");
-    // The same query run again takes its new values.
-    Query twice;
-    twice.setSql(QStringLiteral("select :a * 2 V, :b || 'x' W from dual"));
-    for (int a : {3, 8}) {
-        twice.bind(QStringLiteral("a"), a);
-        twice.bind(QStringLiteral("b"), QString::number(a));
-        twice.open();
-        QCOMPARE(twice.field(0).asInteger(), a * 2);
-        QCOMPARE(twice.field(1).asString(), QString::number(a) + u'x');
-    }
-
-    // A read stopped at its row limit leaves no read open: another
-    // connection can fold the write-ahead log back into the file.
     for (int i = 0; i < 3; ++i) {
         Query insert;
         insert.setSql(QStringLiteral("insert into korva_pcp.producao_automatica (id_producao_automatica, mensagem_erro) "
@@ -590,40 +577,53 @@ void TestStandIn::keptStatementRunsAgain()
         insert.bind(QStringLiteral("id"), -100 - i);
         insert.execSql();
     }
-    Query limited;
-    limited.setSql(QStringLiteral("select id_producao_automatica from korva_pcp.producao_automatica "
-                                  "where mensagem_erro = 'kept' order by 1"));
-    limited.setRowLimit(1);
-    for (int run = 0; run < 2; ++run) {
-        limited.open();
-        QCOMPARE(limited.recordCount(), 1);
-        QVERIFY(limited.moreRows());
-    }
-    const QString otherName = QStringLiteral("checkpointer");
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
-        other.setDatabaseName(QDir(m_fixture->pastaBanco()).filePath(QStringLiteral("KORVA_PCP.sqlite")));
-        QVERIFY(other.open());
-        QSqlQuery checkpoint(other);
-        QVERIFY(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && checkpoint.next());
-        QCOMPARE(checkpoint.value(0).toInt(), 0);   // not kept busy by a reader
-        checkpoint.finish();
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(otherName);
-
-    // A thread's connection dropped and opened again: the query runs on the new one.
+    // Statements are kept on a worker thread's own connection.
+    QStringList values;
+    int checkpointBusy = -1;
     QString error;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         try {
+            // The same query run again takes its new values.
+            Query twice;
+            twice.setSql(QStringLiteral("select :a * 2 V, :b || 'x' W from dual"));
+            for (int a : {3, 8}) {
+                twice.bind(QStringLiteral("a"), a);
+                twice.bind(QStringLiteral("b"), QString::number(a));
+                twice.open();
+                values << twice.field(0).asString() << twice.field(1).asString();
+            }
+            // A read stopped at its row limit leaves no read open: another
+            // connection can fold the write-ahead log back into the file.
+            Query limited;
+            limited.setSql(QStringLiteral("select id_producao_automatica from korva_pcp.producao_automatica "
+                                          "where mensagem_erro = 'kept' order by 1"));
+            limited.setRowLimit(1);
+            for (int run = 0; run < 2; ++run) {
+                limited.open();
+                values << QString::number(limited.recordCount()) << QString::number(limited.moreRows());
+            }
+            const QString otherName = QStringLiteral("checkpointer");
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+                other.setDatabaseName(QDir(m_fixture->pastaBanco()).filePath(QStringLiteral("KORVA_PCP.sqlite")));
+                if (other.open()) {
+                    QSqlQuery checkpoint(other);
+                    if (checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && checkpoint.next())
+                        checkpointBusy = checkpoint.value(0).toInt();
+                    checkpoint.finish();
+                    other.close();
+                }
+            }
+            QSqlDatabase::removeDatabase(otherName);
+
+            // The thread's connection dropped and opened again: the query runs on the new one.
             Query q;
             q.setSql(QStringLiteral("select count(*) from korva_pcp.producao_automatica where mensagem_erro = :m"));
             q.bind(QStringLiteral("m"), QStringLiteral("kept"));
             q.open();
             m_database->close();
             q.open();
-            if (q.field(0).asInteger() != 3)
-                error = QStringLiteral("count %1").arg(q.field(0).asInteger());
+            values << q.field(0).asString();
         } catch (const DatabaseError& e) {
             error = e.message();
         }
@@ -631,6 +631,8 @@ void TestStandIn::keptStatementRunsAgain()
     worker->start();
     QVERIFY(worker->wait(20000));
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(values, (QStringList{"6", "3x", "16", "8x", "1", "1", "1", "1", "3"}));
+    QCOMPARE(checkpointBusy, 0);   // not kept busy by a reader
 }
 
 void TestStandIn::sessionRowsCommitWithoutWaitingForTheDisk_data()
