@@ -107,20 +107,26 @@ namespace {
 QMutex g_travaImpressoras;
 QStringList g_impressoras;
 
+QString PrimeiraDoFiltro(const QString& procurado)
+{
+    for (const QString& nome : std::as_const(g_impressoras))
+        if (nome.toUpper().contains(procurado))
+            return nome;
+    return {};
+}
+
 QString ImpressoraDoFiltro(const QString& filtro, bool listarDeNovo)
 {
     const QString procurado = filtro.toUpper();
     QMutexLocker trava(&g_travaImpressoras);
-    for (int vez = 0; vez < 2; ++vez) {
-        if (listarDeNovo || vez == 1)
-            g_impressoras = platform::spool::Impressoras();
-        for (const QString& nome : std::as_const(g_impressoras))
-            if (nome.toUpper().contains(procurado))
-                return nome;
-        if (listarDeNovo)
-            break;
+    if (listarDeNovo)
+        g_impressoras = platform::spool::Impressoras();
+    QString nome = PrimeiraDoFiltro(procurado);
+    if (nome.isEmpty() && !listarDeNovo) {
+        g_impressoras = platform::spool::Impressoras();
+        nome = PrimeiraDoFiltro(procurado);
     }
-    return {};
+    return nome;
 }
 
 } // namespace
