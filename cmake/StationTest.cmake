@@ -15,8 +15,14 @@ function(add_station_test name)
   math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${STATION_TEMPO_ESCALA}")
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+    TIMEOUT ${T_TIMEOUT})
+  set_station_run_environment(${name} "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+endfunction()
+
+# set_station_run_environment(<name> <environment>): the test's environment,
+# with what a ThreadSanitizer build's report wrapper needs added.
+function(set_station_run_environment name environment)
+  set_property(TEST ${name} PROPERTY ENVIRONMENT "${environment}")
   if(STATION_RUN_ENVIRONMENT)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "${STATION_RUN_ENVIRONMENT}")
   endif()
