@@ -1,12 +1,14 @@
 #include "SpoolImpressao.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <cups/cups.h>
 
 #include <functional>
+#include <memory>
 
 namespace platform::spool {
 
@@ -27,26 +29,92 @@ struct Destinos {
 
 int ultimoErro() { return int(cupsLastError()); }
 
+// A printer's destination and details as the spooler gave them. Looking them
+// up takes three requests to the spooler, which a job needs only once: they
+// are kept per printer and only read by the jobs that use them.
+class Destino {
+public:
+    static std::shared_ptr<const Destino> procurar(const QByteArray& nome)
+    {
+        cups_dest_t* destino = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.constData(), nullptr);
+        if (!destino)
+            return {};
+        cups_dinfo_t* detalhes = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, destino);
+        if (!detalhes) {
+            cupsFreeDests(1, destino);
+            return {};
+        }
+        return std::shared_ptr<const Destino>(new Destino(destino, detalhes));
+    }
+    ~Destino()
+    {
+        cupsFreeDestInfo(m_detalhes);
+        cupsFreeDests(1, m_destino);
+    }
+    Destino(const Destino&) = delete;
+    Destino& operator=(const Destino&) = delete;
+
+    cups_dest_t* destino() const { return m_destino; }
+    cups_dinfo_t* detalhes() const { return m_detalhes; }
+
+private:
+    Destino(cups_dest_t* destino, cups_dinfo_t* detalhes) : m_destino(destino), m_detalhes(detalhes) {}
+    cups_dest_t* m_destino;
+    cups_dinfo_t* m_detalhes;
+};
+
+QMutex g_travaDestinos;
+QHash<QByteArray, std::shared_ptr<const Destino>> g_destinos;
+
+// The kept destination of `nome`, looked up when none is kept or when
+// `deNovo`; null when the spooler has no such printer.
+std::shared_ptr<const Destino> destinoDe(const QByteArray& nome, bool deNovo)
+{
+    {
+        QMutexLocker trava(&g_travaDestinos);
+        const auto guardado = g_destinos.constFind(nome);
+        if (!deNovo && guardado != g_destinos.constEnd())
+            return *guardado;
+    }
+    std::shared_ptr<const Destino> destino = Destino::procurar(nome);
+    QMutexLocker trava(&g_travaDestinos);
+    if (destino)
+        g_destinos.insert(nome, destino);
+    else
+        g_destinos.remove(nome);
+    return destino;
+}
+
 // Opens the printer (it must exist), adds a job, streams its data through
 // `escrever` and schedules it by closing the document.
 Resultado enviar(const QString& impressora, const QString& titulo,
                  const std::function<bool(http_t*)>& escrever)
 {
-    const QByteArray nome = impressora.toUtf8();
-    cups_dest_t* destino = impressora.isEmpty()
-                               ? nullptr
-                               : cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.constData(), nullptr);
-    if (!destino)
+    if (impressora.isEmpty())
         return {Etapa::AbrirImpressora, ultimoErro()};
-    cupsFreeDests(1, destino);
-
+    const QByteArray nome = impressora.toUtf8();
     const QByteArray nomeTrabalho = titulo.toUtf8();
-    const int trabalho = cupsCreateJob(CUPS_HTTP_DEFAULT, nome.constData(), nomeTrabalho.constData(), 0, nullptr);
+    std::shared_ptr<const Destino> destino;
+    int trabalho = 0;
+    // A kept destination may be stale (the printer removed or set up again):
+    // when its job cannot be added, the printer is looked up again once.
+    for (bool deNovo : {false, true}) {
+        destino = destinoDe(nome, deNovo);
+        if (!destino)
+            return {Etapa::AbrirImpressora, ultimoErro()};
+        cupsCreateDestJob(CUPS_HTTP_DEFAULT, destino->destino(), destino->detalhes(), &trabalho,
+                          nomeTrabalho.constData(), 0, nullptr);
+        if (trabalho > 0)
+            break;
+    }
     if (trabalho <= 0)
         return {Etapa::AdicionarTrabalho, ultimoErro()};
 
-    auto cancelar = [&] { cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), trabalho, 0); };
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, nome.constData(), trabalho, nomeTrabalho.constData(), CUPS_FORMAT_RAW, 1)
+    cups_dest_t* dest = destino->destino();
+    cups_dinfo_t* detalhes = destino->detalhes();
+    auto cancelar = [&] { cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, trabalho); };
+    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, detalhes, trabalho, nomeTrabalho.constData(), CUPS_FORMAT_RAW,
+                              0, nullptr, 1)
         != HTTP_STATUS_CONTINUE) {
         const int codigo = ultimoErro();
         cancelar();
@@ -54,11 +122,11 @@ Resultado enviar(const QString& impressora, const QString& titulo,
     }
     if (!escrever(CUPS_HTTP_DEFAULT)) {
         const int codigo = ultimoErro();
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, nome.constData());
+        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, detalhes);
         cancelar();
         return {Etapa::TransferirDados, codigo};
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, nome.constData()) != IPP_STATUS_OK)
+    if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, detalhes) != IPP_STATUS_OK)
         return {Etapa::Escalonar, ultimoErro()};
     return {};
 }

@@ -23,6 +23,7 @@ private slots:
     void trabalhoArquivo();
     void dispositivoTexto();
     void impressoraRecusaEPara();
+    void impressoraRemovida();
 
 private:
     QTemporaryDir m_pasta;
@@ -145,6 +146,32 @@ void TestImpressaoSpool::impressoraRecusaEPara()
     conexao.disconnectFromHost();
     QVERIFY(trabalhos.wait(5000));
     QCOMPARE(impressora.trabalho(1), QByteArray("^XA^FDparada^FS^XZ"));
+}
+
+void TestImpressaoSpool::impressoraRemovida()
+{
+    using platform::spool::Etapa;
+    QSignalSpy trabalhos(m_impressora.get(), &SimuladorImpressora::trabalhoRecebido);
+    QVERIFY(platform::spool::EnviarRaw(QStringLiteral("Zebra-Expedicao"), QStringLiteral("t"), "^XA^XZ").ok());
+    QVERIFY(trabalhos.wait(30000));
+
+    // The scheduler set up again without that printer: its job is not added
+    // to what was kept of it, the printer is found missing.
+    m_cups->parar();
+    QString erro;
+    QVERIFY2(m_cups->iniciar({{QStringLiteral("Generic-Zebra"), m_impressora->porta()}}, &erro), qPrintable(erro));
+    QCOMPARE(platform::spool::EnviarRaw(QStringLiteral("Zebra-Expedicao"), QStringLiteral("t"), "^XA^XZ").falha,
+             Etapa::AbrirImpressora);
+
+    // And set up again with it: printed.
+    m_cups->parar();
+    QVERIFY2(m_cups->iniciar({{QStringLiteral("Generic-Zebra"), m_impressora->porta()},
+                              {QStringLiteral("Zebra-Expedicao"), m_impressora->porta()}},
+                             &erro),
+             qPrintable(erro));
+    QVERIFY(platform::spool::EnviarRaw(QStringLiteral("Zebra-Expedicao"), QStringLiteral("t"), "^XA^FDde novo^XZ").ok());
+    QVERIFY(trabalhos.wait(30000));
+    QCOMPARE(m_impressora->trabalho(trabalhos.last().at(0).toInt()), QByteArray("^XA^FDde novo^XZ"));
 }
 
 QTEST_MAIN(TestImpressaoSpool)
