@@ -457,7 +457,10 @@ QString TThreadLeitura::GetValue()
 QString TThreadLeitura::GetValueMirel()
 {
     // How often an idle PLC is asked again; a stop wakes the wait at once.
-    constexpr int kIntervaloLeituraMs = 20;
+    // Each ask is a round trip to the PLC: at 20 ms a waiting station used
+    // about 0.7-1.1 % of a core; at 50 ms a box waits 25 ms longer on average
+    // to be seen, little beside its 33 tag reads and its registration.
+    constexpr int kIntervaloLeituraMs = 50;
     for (;;) {
         const quint64 geracao = janela.quadroCaixas.Geracao();
         if (Terminated())
