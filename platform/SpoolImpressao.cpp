@@ -96,15 +96,15 @@ Resultado enviar(const QString& impressora, const QString& titulo,
     const QByteArray nomeTrabalho = titulo.toUtf8();
     std::shared_ptr<const Destino> destino;
     int trabalho = 0;
-    // A kept destination may be stale (the printer removed or set up again):
-    // when its job cannot be added, the printer is looked up again once.
+    // A kept destination may be stale: when the spooler no longer knows it,
+    // the printer is looked up again once.
     for (bool deNovo : {false, true}) {
         destino = destinoDe(nome, deNovo);
         if (!destino)
             return {Etapa::AbrirImpressora, ultimoErro()};
         cupsCreateDestJob(CUPS_HTTP_DEFAULT, destino->destino(), destino->detalhes(), &trabalho,
                           nomeTrabalho.constData(), 0, nullptr);
-        if (trabalho > 0)
+        if (trabalho > 0 || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
             break;
     }
     if (trabalho <= 0)

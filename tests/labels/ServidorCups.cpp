@@ -43,6 +43,9 @@ bool ServidorCups::iniciar(const QList<Fila>& filas, QString* erro)
         "DefaultAuthType None\n"
         "WebInterface No\n"
         "MaxLogSize 0\n"
+        // A line's burst of labels may outrun the printer by far more than
+        // the default 500 jobs; beyond the limit new jobs would be refused.
+        "MaxJobs 0\n"
         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
                               .arg(socket());
