@@ -7,6 +7,12 @@
 //   - pelaPorta: the terminal's printer port is a named pipe relayed to the
 //     simulator (as a print server would), which shows the station's own rate
 //     without the scheduler's cost per job.
+// The throughput and latency targets apply to the port route. On the spooler
+// route the scheduler starts a backend process for every job (on this kind
+// of machine 20-30 ms of processor a label, 13 ms of it only to start the
+// backend): it passes on about 30 labels a second whatever the station does,
+// and while labels queue it takes a core from the station. Its figures are
+// reported beside the scheduler's cost per job.
 // One BENCH line per figure (FiguraBench.h); a run fails only when a figure
 // misses its target or a box lacks its reply or label. KORVA_BENCH_BOXES
 // sets the number of boxes (1000 by default).
@@ -200,6 +206,7 @@ struct Rota {
     std::function<int()> etiquetas;
     std::function<QList<QByteArray>()> trabalhos;
     std::function<void()> figurasDaRota = [] {};   // printed with the others
+    bool comAlvos = true;   // the throughput and latency targets apply
 };
 
 } // namespace
@@ -238,7 +245,8 @@ void BenchLinhaVeltrisca::peloSpooler()
                if (cpuAntes >= 0 && impressora.totalTrabalhos() > 0)
                    bench::relatar("veltrisca_cups_scheduler_cpu_per_job",
                                   (segundosCpuScheduler() - cpuAntes) * 1000.0 / impressora.totalTrabalhos(), "ms");
-           }});
+           },
+           false});
 }
 
 void BenchLinhaVeltrisca::pelaPorta()
@@ -368,9 +376,11 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
     const QByteArray sufixo = '_' + QByteArray::number(kCaixas);
     auto nome = [&](const char* figura) { return prefixo + figura + sufixo; };
     bool ok = true;
-    ok &= bench::relatar(nome("boxes_per_second").constData(), kCaixas / segundos, "boxes/s", Alvo::MaiorOuIgual, 100);
+    ok &= bench::relatar(nome("boxes_per_second").constData(), kCaixas / segundos, "boxes/s",
+                         rota.comAlvos ? Alvo::MaiorOuIgual : Alvo::Nenhum, 100);
     ok &= bench::relatar(nome("latency_median").constData(), percentil(latenciasMs, 0.5), "ms");
-    ok &= bench::relatar(nome("latency_p99").constData(), percentil(latenciasMs, 0.99), "ms", Alvo::MenorOuIgual, 20);
+    ok &= bench::relatar(nome("latency_p99").constData(), percentil(latenciasMs, 0.99), "ms",
+                         rota.comAlvos ? Alvo::MenorOuIgual : Alvo::Nenhum, 20);
     ok &= bench::relatar(nome("statements_first_box").constData(), instrucoes.isEmpty() ? 0 : double(instrucoes.first()), "statements");
     ok &= bench::relatar(nome("statements_per_box").constData(), percentil(seguintes, 0.5), "statements");
     ok &= bench::relatar(nome("labels_per_second").constData(), kCaixas / segundosEtiquetas, "labels/s");
