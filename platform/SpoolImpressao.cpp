@@ -29,9 +29,9 @@ struct Destinos {
 
 int ultimoErro() { return int(cupsLastError()); }
 
-// A printer's destination and details as the spooler gave them. Looking them
-// up takes three requests to the spooler, which a job needs only once: they
-// are kept per printer and only read by the jobs that use them.
+// A printer's destination and details as the spooler gave them. Every job
+// needs them and looking them up asks the spooler twice, so they are kept per
+// printer; the jobs that use them only read them.
 class Destino {
 public:
     static std::shared_ptr<const Destino> procurar(const QByteArray& nome)
