@@ -258,15 +258,18 @@ void TGeraEtiquetaTesteira::Avisar(const QString& texto, int tamanhoFonte)
 
 void TGeraEtiquetaTesteira::ExibirMensagem()
 {
-    const QString texto = mensagemSincronizada;
     const int fonte = tamanhoFonteMsg;
     const bool som = disparaSomErro;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || registro().encerrando) {
-        qWarning().noquote() << "Mensagem de etiqueta não exibida:" << texto;
+        qWarning().noquote() << "Mensagem de etiqueta não exibida:" << mensagemSincronizada;
         return;
     }
-    auto mostrar = [texto, fonte, som] {
+    // The text goes as a copy that only the call holds. Sharing the member's
+    // text, the user-interface thread's last read of it and this thread's
+    // next message (which frees the old text inside Qt) would be ordered only
+    // by Qt's reference count, which ThreadSanitizer cannot see.
+    auto mostrar = [texto = QString(mensagemSincronizada.constData(), mensagemSincronizada.size()), fonte, som] {
         // Refused once the module closes: the operator is leaving.
         if (registro().encerrando) {
             qWarning().noquote() << "Mensagem de etiqueta não exibida:" << texto;
@@ -281,7 +284,7 @@ void TGeraEtiquetaTesteira::ExibirMensagem()
     if (QThread::currentThread() == app->thread())
         mostrar();
     else
-        QMetaObject::invokeMethod(app, tsan::Entregue(mostrar), Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(app, tsan::Entregue(std::move(mostrar)), Qt::BlockingQueuedConnection);
 }
 
 int TGeraEtiquetaTesteira::ImprimirArquivoPorta(const QString& arquivo, const QString& porta)
