@@ -23,12 +23,7 @@
 #include <QThread>
 #include <dlfcn.h>
 
-extern "C" {
-void AnnotateIgnoreReadsBegin(const char* file, int line);
-void AnnotateIgnoreWritesBegin(const char* file, int line);
-void AnnotateIgnoreReadsEnd(const char* file, int line);
-void AnnotateIgnoreWritesEnd(const char* file, int line);
-}
+#include "../platform/AnotacoesTsan.h"
 
 namespace {
 
@@ -41,21 +36,6 @@ F FuncaoDoQt(const char* simbolo)
         qFatal("ThreadSanitizer build: %s not found in Qt Core", simbolo);
     return reinterpret_cast<F>(funcao);
 }
-
-struct IgnorarAcessos {
-    IgnorarAcessos()
-    {
-        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
-    }
-    ~IgnorarAcessos()
-    {
-        AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
-        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-    }
-    IgnorarAcessos(const IgnorarAcessos&) = delete;
-    IgnorarAcessos& operator=(const IgnorarAcessos&) = delete;
-};
 
 } // namespace
 
@@ -88,7 +68,7 @@ extern "C" bool tsanInvokeMethodImpl(QObject* objeto, QtPrivate::QSlotObjectBase
     slot->ref();
     bool resultado;
     {
-        IgnorarAcessos ignorar;
+        tsan::IgnorarAcessos ignorar;
         resultado = doQt(objeto, slot, tipo, retorno);
     }
     slot->destroyIfLastRef();
@@ -99,7 +79,7 @@ extern "C" void tsanDeleteLater(QObject* objeto)
 {
     using Funcao = void (*)(QObject*);
     static const Funcao doQt = FuncaoDoQt<Funcao>(TSAN_DELETE_LATER);
-    IgnorarAcessos ignorar;
+    tsan::IgnorarAcessos ignorar;
     doQt(objeto);
 }
 
@@ -107,6 +87,6 @@ extern "C" void tsanPostEvent(QObject* receptor, QEvent* evento, int prioridade)
 {
     using Funcao = void (*)(QObject*, QEvent*, int);
     static const Funcao doQt = FuncaoDoQt<Funcao>(TSAN_POST_EVENT);
-    IgnorarAcessos ignorar;
+    tsan::IgnorarAcessos ignorar;
     doQt(receptor, evento, prioridade);
 }

@@ -14,29 +14,9 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
-extern "C" {
-void AnnotateIgnoreReadsBegin(const char* file, int line);
-void AnnotateIgnoreWritesBegin(const char* file, int line);
-void AnnotateIgnoreReadsEnd(const char* file, int line);
-void AnnotateIgnoreWritesEnd(const char* file, int line);
-}
+#include "../platform/AnotacoesTsan.h"
 
 namespace {
-
-// Ignores the calling thread's accesses until the thread ends (a thread must
-// not end with its ignores on).
-struct IgnorarAteOFim {
-    IgnorarAteOFim()
-    {
-        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
-    }
-    ~IgnorarAteOFim()
-    {
-        AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
-        AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
-    }
-};
 
 void ignorarThreadsDoQt()
 {
@@ -48,7 +28,8 @@ void ignorarThreadsDoQt()
     static QSemaphore liberados;
     for (int i = 0; i < threads; ++i)
         pool->start([] {
-            thread_local IgnorarAteOFim ignorar;
+            // Until the thread ends (a thread must not end with its ignores on).
+            thread_local tsan::IgnorarAcessos ignorar;
             prontos.release();
             // Each task holds its thread until all are running: one task per thread.
             liberados.acquire();

@@ -20,6 +20,30 @@ void AnnotateIgnoreWritesEnd(const char* file, int line);
 
 namespace tsan {
 
+#if defined(__SANITIZE_THREAD__)
+// The calling thread's memory accesses are ignored from IgnorarAcessosInicio() to
+// IgnorarAcessosFim() (its synchronisation is still followed); IgnorarAcessos
+// does both for a scope. ThreadSanitizer builds only.
+inline void IgnorarAcessosInicio()
+{
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+}
+
+inline void IgnorarAcessosFim()
+{
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+}
+
+struct IgnorarAcessos {
+    IgnorarAcessos() { IgnorarAcessosInicio(); }
+    ~IgnorarAcessos() { IgnorarAcessosFim(); }
+    IgnorarAcessos(const IgnorarAcessos&) = delete;
+    IgnorarAcessos& operator=(const IgnorarAcessos&) = delete;
+};
+#endif
+
 // The calling thread lets go of `mutex` (a QMutex about to be handed to QWaitCondition::wait).
 inline void MutexSolto(void* mutex)
 {
@@ -91,8 +115,7 @@ public:
         QObject::connect(
             thread, &QThread::finished, thread,
             [thread] {
-                AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
-                AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+                IgnorarAcessosFim();
                 FimDaThread(thread);
             },
             Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
@@ -103,8 +126,7 @@ public:
     ~FimDaThreadAoTerminar()
     {
 #if defined(__SANITIZE_THREAD__)
-        AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
-        AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+        IgnorarAcessosInicio();
 #endif
     }
     FimDaThreadAoTerminar(const FimDaThreadAoTerminar&) = delete;
