@@ -117,18 +117,6 @@ void execRaw(sqlite3* db, const QString& sql, const QString& where)
     }
 }
 
-} // namespace
-
-void setCommitsReachDisk(QSqlDatabase& db, bool reachDisk)
-{
-    QString pragmas;
-    for (const QString& schema : QStringList{QStringLiteral("main")} + schemaNames())
-        pragmas += QStringLiteral("PRAGMA %1.synchronous = %2;").arg(schema, reachDisk ? u"FULL" : u"NORMAL");
-    execRaw(handleOf(db), pragmas, {});
-}
-
-namespace {
-
 QString schemaFile(const QString& directory, const QString& schema)
 {
     return QDir(directory).filePath(schema + QStringLiteral(".sqlite"));
@@ -196,6 +184,20 @@ const QStringList& schemaNames()
                                    QStringLiteral("KORVA_VEN"), QStringLiteral("KORVA_FIS"),
                                    QStringLiteral("KORVA_PEC"), QStringLiteral("KORVA_MAT")};
     return names;
+}
+
+void setCommitsReachDisk(QSqlDatabase& db, bool reachDisk)
+{
+    // The same texts for every transaction that asks: built once.
+    static const auto pragmas = [](QStringView level) {
+        QString text;
+        for (const QString& schema : QStringList{QStringLiteral("main")} + schemaNames())
+            text += QStringLiteral("PRAGMA %1.synchronous = %2;").arg(schema, level);
+        return text;
+    };
+    static const QString toDisk = pragmas(u"FULL");
+    static const QString toSystem = pragmas(u"NORMAL");
+    execRaw(handleOf(db), reachDisk ? toDisk : toSystem, {});
 }
 
 void addPackageInstaller(PackageInstaller installer)
