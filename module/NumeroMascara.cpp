@@ -14,8 +14,11 @@ QString FormatarNumeroMascara(qint64 valor, const QString& mascara)
             primeiraPosicao = i;
             break;
         }
+    // A mask without places still writes the value: it is longer than its
+    // mask, so it is written in full after the mask's text (a mask copied
+    // alone would give every box one number).
     if (primeiraPosicao < 0)
-        return padrao;
+        return padrao + (negativo ? u'-' + digitos : digitos);
 
     // Fill the places from the right; digits left over go to the first place.
     QString resultado;

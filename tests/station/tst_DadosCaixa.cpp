@@ -39,6 +39,9 @@ void TestDadosCaixa::numeroNaMascara_data()
     QTest::newRow("zero só com #") << 0LL << QStringLiteral("###") << QString();
     QTest::newRow("zero com 0") << 0LL << QStringLiteral("##0") << QStringLiteral("0");
     QTest::newRow("64 bits") << 9007199254740993LL << QStringLiteral("000") << QStringLiteral("9007199254740993");
+    // A mask without places: each box still gets its own number.
+    QTest::newRow("sem casas") << 1LL << QStringLiteral("CX-") << QStringLiteral("CX-1");
+    QTest::newRow("sem casas, outro valor") << 2LL << QStringLiteral("CX-") << QStringLiteral("CX-2");
 }
 
 void TestDadosCaixa::numeroNaMascara()
