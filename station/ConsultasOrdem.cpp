@@ -77,6 +77,8 @@ QString SqlOrdemProducao()
 {
     // Only the best item across the candidates, unless the line lets the
     // operator choose the order. An order without a usable item comes last.
+    // Items are ranked over the orders the shift shows only: a hidden order
+    // must not take the first place from a visible one.
     return QStringLiteral(
         "select t.id_tabela_pcp, to_char(t.id_tabela_pcp) || ' - ' || t.descricao descricao, t.operacao,\n"
         "       it.id_item_tabela_pcp, it.situacao, it.codigo_produto, it.prioridade_producao,\n"
@@ -106,7 +108,9 @@ QString SqlOrdemProducao()
         "              where i.id_tabela_pcp in (select numero from korva.clausula_in where chave = 9)\n"
         "                and pr.codigo_produto = :CODIGO_PRODUTO\n"
         "                and i.situacao = 'A'\n"
-        "                and (:ID_PROCESSO = 0 or nvl(i.id_processo, 0) = :ID_PROCESSO)) it\n"
+        "                and (:ID_PROCESSO = 0 or nvl(i.id_processo, 0) = :ID_PROCESSO)\n"
+        "                and nvl(korva_pcp.pkg_linha_producao.visualizaOpTurno(tp.id_tabela_pcp,\n"
+        "                                                                     tp.id_linha_producao, 'I'), 1) = 1) it\n"
         "         on it.id_tabela_pcp = t.id_tabela_pcp\n"
         "        and (it.permite_selecionar_op = 1 or it.ordem = 1)\n"
         " where t.id_tabela_pcp in (select numero from korva.clausula_in where chave = 9)\n"

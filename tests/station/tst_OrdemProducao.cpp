@@ -102,6 +102,13 @@ void TestOrdemProducao::escolhaDaOrdem_data()
         << QStringList{ordem(11, 3, 1), item(110, 11, 1, 1), ordem(10, 3, 2), item(100, 10, 1, 1),
                        "INSERT INTO KORVA_PCP.TURNO_TABELA_PCP VALUES (11, 3, 'I', 0)"}
         << 3 << "D" << dia << 10LL << 100LL;
+    // Orders programmed for the day come in without the shift's view: the
+    // hidden one of higher priority must not rank above the visible one.
+    QTest::newRow("programada oculta no turno")
+        << QStringList{ordem(30, 3, 1, "TRUNC(ORA_SYSDATE())"), item(300, 30, 1, 1),
+                       ordem(31, 3, 2, "TRUNC(ORA_SYSDATE())"), item(310, 31, 1, 1),
+                       "INSERT INTO KORVA_PCP.TURNO_TABELA_PCP VALUES (30, 3, 'I', 0)"}
+        << 3 << "D" << dia << 31LL << 310LL;
     QTest::newRow("empate de prioridade")
         << QStringList{ordem(40, 3, 1), item(400, 40, 1, 2), ordem(41, 3, 1), item(410, 41, 1, 1)} << 3 << "D" << dia
         << 41LL << 410LL;
