@@ -261,7 +261,8 @@ QString PesarCaixa(TCamposPesagem& Campos, const TParametrizacaoPeriferico& Para
         bool ok = false;
         const double quilos = QLocale().toDouble(leitura, &ok);
         if (ok)
-            mensagem += RealParaTexto(quilos * 1000) + u'g';
+            // The message's weight field is whole grams in digits.
+            mensagem += QString::number(std::llround(quilos * 1000)) + u'g';
         else
             leitura.clear();
     }

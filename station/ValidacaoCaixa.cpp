@@ -40,16 +40,23 @@ std::optional<qint64> NumeroInteiro(const QString& texto)
 
 std::optional<double> PesoEmQuilos(const QString& peso)
 {
-    bool ok = false;
-    const double gramas = QLocale::c().toDouble(peso, &ok);
-    if (!ok || !std::isfinite(gramas))
+    // 15 digits stay exact in a double.
+    if (peso.isEmpty() || peso.size() > 15)
         return std::nullopt;
-    return gramas / 1000.0;
+    for (const QChar c : peso)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    return double(peso.toLongLong()) / 1000.0;
 }
 
 double PesoLiquido(double pesoBalanca, double tara)
 {
-    return std::round((pesoBalanca - tara) * 1000.0) / 1000.0;
+    return std::round((pesoBalanca - tara) * 1e6) / 1e6;
+}
+
+qint64 Gramas(double quilos)
+{
+    return qint64(std::llround(quilos * 1000.0));
 }
 
 double AlmoxarifadoCaixa(double almoxarifadoProcesso, const std::optional<double>& almoxarifadoLinha,
@@ -76,7 +83,7 @@ TFaixaPesoPadrao FaixaPesoPadrao(double pesoLiquido, double pesoPadrao, double v
     TFaixaPesoPadrao f;
     f.minimo = PesoLiquido(pesoPadrao, variacaoMinima);
     f.maximo = PesoLiquido(pesoPadrao, -variacaoMaxima);
-    f.dentro = f.minimo <= pesoLiquido && pesoLiquido <= f.maximo;
+    f.dentro = Gramas(f.minimo) <= Gramas(pesoLiquido) && Gramas(pesoLiquido) <= Gramas(f.maximo);
     return f;
 }
 
@@ -194,9 +201,9 @@ void verificarPeso(TThreadLeitura& run)
     }
     // Limits to the gram too: a limit computed from the gross weight (70 % of
     // 21.2 kg) must accept a box of exactly that weight.
-    if (run.Peso_Gravar < PesoLiquido(run.peso_minimo, 0))
+    if (Gramas(run.Peso_Gravar) < Gramas(run.peso_minimo))
         run.vERRO = erros::ERROR_0008;
-    else if (run.Peso_Gravar > PesoLiquido(run.peso_maximo, 0))
+    else if (Gramas(run.Peso_Gravar) > Gramas(run.peso_maximo))
         run.vERRO = erros::ERROR_0009;
 }
 

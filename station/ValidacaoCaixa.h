@@ -22,12 +22,18 @@ TMensagemCaixa CortarMensagemCaixa(const QString& mensagem);
 // (leading zeros allowed); nothing when the text is not one.
 std::optional<qint64> NumeroInteiro(const QString& texto);
 
-// The weight part of a message (grams) in kilograms; nothing when it is not a number.
+// The weight part of a message in kilograms: grams written in digits only;
+// nothing for anything else ("20,150", "20.150", "2.015e4", a sign).
 std::optional<double> PesoEmQuilos(const QString& peso);
 
-// The net weight of a box: the scale weight less the tare, in whole grams
-// (weights and tares are kept to the gram), so that limits compare exactly.
+// The net weight of a box: the scale weight less the tare, as it is (a tare
+// may hold fractions of a gram), to the milligram so that no binary residue
+// is recorded. Weights compare to the gram (Gramas).
 double PesoLiquido(double pesoBalanca, double tara);
+
+// A weight in kilograms as whole grams, halves away from zero: every weight,
+// limit and remainder is compared so.
+qint64 Gramas(double quilos);
 
 // The warehouse of a box: the selected process's when above 0; otherwise the
 // order's when the line has none; otherwise the line's.

@@ -86,11 +86,17 @@ void TestValidacaoCaixa::numerosDaMensagem()
     // Grams to kilograms; what is not a number is nothing (0002 for the box).
     QCOMPARE(PesoEmQuilos(QStringLiteral("12345")), std::optional<double>(12.345));
     QCOMPARE(PesoEmQuilos(QStringLiteral("00000")), std::optional<double>(0));
-    QVERIFY(!PesoEmQuilos(QStringLiteral("abc")));
-    QVERIFY(!PesoEmQuilos(QString()));
-    // The net weight is kept to the gram, so limits compare exactly.
+    // Grams are digits only: separators, exponents and signs are not weights.
+    for (const char* texto : {"", "abc", "20,150", "20.150", "2.015e4", "2015e1", "+20150", "-20150", " 20150",
+                              "20150 ", "1234g", "0x4EB6", "9999999999999999"})
+        QVERIFY2(!PesoEmQuilos(QString::fromLatin1(texto)), texto);
+    // The net weight is recorded as it is (a tare may hold fractions of a
+    // gram); limits compare it to the gram.
     QCOMPARE(PesoLiquido(20.150, 1.2), 18.95);
     QCOMPARE(PesoLiquido(16.04, 1.2), 14.84);
+    QCOMPARE(PesoLiquido(20.150, 1.2345), 18.9155);
+    QCOMPARE(Gramas(18.9155), qint64(18916));
+    QCOMPARE(Gramas(14.896 + 18.950), Gramas(33.846));
 }
 
 void TestValidacaoCaixa::faixaDePesoPadrao_data()
@@ -166,6 +172,9 @@ void TestValidacaoCaixa::verificacoes_data()
         << veltrisca << paleta << QString();
     QTest::newRow("weight 00000g") << L{} << veltrisca << caixa(kPaleta, "0000003001", "01", "00000g") << erros::ERROR_0002;
     QTest::newRow("weight abcg") << L{} << veltrisca << caixa(kPaleta, "0000003001", "01", "abcg") << erros::ERROR_0002;
+    for (const char* peso : {"20,150g", "2.015e4g", "20.150g"})
+        QTest::newRow(qPrintable(QStringLiteral("weight %1").arg(QLatin1String(peso))))
+            << L{} << veltrisca << caixa(kPaleta, "0000003001", "01", QString::fromLatin1(peso)) << erros::ERROR_0002;
     QTest::newRow("pieces 00 on a Mirel line") << L{} << QStringLiteral("Mirel")
                                                << caixa(kPaleta, "0000003001", "00", "20150g") << erros::ERROR_0010;
     QTest::newRow("pieces 00 elsewhere: the item's minimum")
