@@ -135,7 +135,8 @@ TParametrosEtiquetaList ParametrosCatalogo(const TEtiqueta& e, const QStringList
     add("DATA", ftDateTime, v(e.dataProducao));
     add("PESO", ftFloat, v(e.pesoLiquido));
     add("NUMERO_LOTE", ftFloat, v(e.numeroLote));
-    add("DATA_VALIDADE", ftDateTime, v(e.dataValidade));
+    // A box without an expiry date prints none, not day 0 (30/12/1899).
+    add("DATA_VALIDADE", ftDateTime, [&] { return e.dataValidade != 0 ? QVariant(e.dataValidade) : ValorNulo(); });
     add("QUANTIDADE", ftFloat, v(e.qtdPC));
     add("CODIGO_PRODUTO", ftString, v(e.codigoProduto));
     add("TARA_CAIXA", ftFloat, v(e.taraCaixa));

@@ -338,7 +338,8 @@ TParametrosEtiquetaList ParametrosLayoutCampos(const TEtiqueta& e, const QString
     add("DATA_PRODUCAO", ftDateTime, v(e.dataProducao));
     add("PESO", ftFloat, v(e.pesoLiquido));
     add("NUMERO_LOTE", ftFloat, v(e.numeroLote));
-    add("DATA_VALIDADE", ftDate, v(e.dataValidade));
+    // A box without an expiry date prints none, not day 0 (30/12/1899).
+    add("DATA_VALIDADE", ftDate, [&] { return e.dataValidade != 0 ? QVariant(e.dataValidade) : ValorNulo(); });
     add("QUANTIDADE", ftFloat, v(e.qtdPC));
     add("CODIGO_PRODUTO", ftString, v(e.codigoProduto));
     add("TARA_CAIXA", ftFloat, v(e.taraCaixa));

@@ -9,6 +9,7 @@
 
 #include "BancadaEtiqueta.h"
 #include "PortaFifo.h"
+#include "U_EtiquetaZPL.h"
 #include "U_GeraEtiquetaProducao.h"
 #include "U_ProducaoAutomatizada.h"
 
@@ -36,6 +37,7 @@ private slots:
     void copiasENumeracao_data();
     void copiasENumeracao();
     void etiquetaCaixaEZplValido();
+    void caixaSemValidadeSemData();
     void falhasUmaMensagemSemTrabalho_data();
     void falhasUmaMensagemSemTrabalho();
     void pausaEntreCopiasImpressas_data();
@@ -139,6 +141,31 @@ void TestGeraEtiqueta::etiquetaCaixaEZplValido()
                  .value(0)
                  .value(0)
                  .isNull());
+}
+
+// A box without an expiry date prints none (day 0 would print 30/12/1899),
+// in templates and in field layouts alike.
+void TestGeraEtiqueta::caixaSemValidadeSemData()
+{
+    TEtiqueta pedido = m_bancada->pedidoCaixa(QString(), 1, QStringLiteral("00000043001"));
+    pedido.dataValidade = 0;
+    const TParametrosEtiquetaList catalogo = ParametrosCatalogo(pedido, {QStringLiteral("DATA_VALIDADE")});
+    const TParametrosEtiquetaList campos = ParametrosLayoutCampos(pedido, {QStringLiteral("DATA_VALIDADE")});
+    for (const TParametrosEtiquetaList* lista : {&catalogo, &campos}) {
+        const TParametrosEtiqueta* validade = lista->GetParam(QStringLiteral("DATA_VALIDADE"));
+        QVERIFY(validade);
+        QVERIFY(ValorTipado(validade->valor, validade->tipoDados).isNull());
+    }
+
+    PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
+    pedido.portaImpressora = porta.caminho();
+    bool impressa = false;
+    m_bancada->imprimir(pedido, &impressa);
+    QVERIFY(impressa);
+    QTRY_COMPARE(porta.etiquetas().size(), 1);
+    const QString zpl = QString::fromUtf8(porta.dados());
+    QVERIFY(zpl.contains(QStringLiteral("05/03/2024")));
+    QVERIFY2(!zpl.contains(QStringLiteral("1899")), qPrintable(zpl));
 }
 
 void TestGeraEtiqueta::falhasUmaMensagemSemTrabalho_data()
