@@ -479,6 +479,11 @@ SqlTranslation translateOracleSql(const QString& sql, const SqlTarget& target)
             result.error = QStringLiteral("vários comandos em um texto");
             return result;
         }
+    // LOCK TABLE: every transaction of the stand-in holds the database's
+    // write lock from its start, so there is nothing left to take. The
+    // server takes the table lock as written.
+    if (target.dialect == SqlDialect::StandIn && first < t.size() && t[first].isWord("LOCK"))
+        return result;
     SqlStatement statement;
     StatementTranslator translator(target, result);
     if (translator.translate(t, statement))

@@ -13,6 +13,7 @@ class TestOracleSql : public QObject {
 private slots:
     void translates_data();
     void translates();
+    void tableLockRunsNothingOnStandIn();
     void refuses_data();
     void refuses();
     void setRoleKeepsPasswordOutOfText();
@@ -80,6 +81,16 @@ void TestOracleSql::translates()
     for (const auto& p : result.statements[0].params)
         got << (p.name.isEmpty() ? u'=' + p.literal.toString() : p.name);
     QCOMPARE(got, params);
+}
+
+// The stand-in's transactions hold the database's write lock from their
+// start: a table lock runs nothing there.
+void TestOracleSql::tableLockRunsNothingOnStandIn()
+{
+    const auto result = translateOracleSql(QStringLiteral("LOCK TABLE korva_pcp.lote_separacao IN EXCLUSIVE MODE"),
+                                           knownRoutine);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY(result.statements.isEmpty());
 }
 
 void TestOracleSql::refuses_data()
@@ -199,6 +210,8 @@ void TestOracleSql::translatesForServer_data()
                                         << QStringList();
     QTest::newRow("row locks stay") << "select a from t where k = :k for update nowait"
                                     << "select a from t where k = $ for update nowait" << QStringList{"K"};
+    QTest::newRow("table lock stays") << "lock table korva_pcp.lote_separacao in exclusive mode"
+                                      << "lock table korva_pcp.lote_separacao in exclusive mode" << QStringList();
     QTest::newRow("binary literal") << "insert into t values (X'0A1B')" << "insert into t values (decode('0A1B', 'hex'))"
                                     << QStringList();
     QTest::newRow("minus") << "select a from t minus select a from u" << "select a from t EXCEPT select a from u"
