@@ -5,6 +5,7 @@
 #include "StandIn.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -251,6 +252,67 @@ void runControlStatement(QSqlDatabase& db, const QString& command)
 {
     QSqlQuery q(db);
     if (!q.exec(command))
+        throw DatabaseError(errorText(q.lastError()));
+}
+
+namespace {
+
+// The parts of a sequence's name, which is written into statements: a plain
+// schema.name only.
+QStringList sequenceParts(const QString& sequence)
+{
+    static const QRegularExpression nome(QStringLiteral("^[A-Z][A-Z0-9_$#]*\\.[A-Z][A-Z0-9_$#]*$"));
+    if (!nome.match(sequence.toUpper()).hasMatch())
+        throw DatabaseError(QStringLiteral("Nome de sequência inválido: %1").arg(sequence));
+    return sequence.toUpper().split(u'.');
+}
+
+} // namespace
+
+qint64 sequenceNextValue(QSqlDatabase& db, const QString& sequence)
+{
+    const QStringList parts = sequenceParts(sequence);
+    QSqlQuery q(db);
+    if (isStandIn(db)) {
+        q.prepare(QStringLiteral("SELECT LAST_NUMBER + INCREMENT_BY FROM main.ORA_SEQUENCE "
+                                 "WHERE SEQUENCE_OWNER = ? AND SEQUENCE_NAME = ?"));
+        q.addBindValue(parts[0]);
+        q.addBindValue(parts[1]);
+    } else if (isServer(db)) {
+        q.prepare(QStringLiteral("SELECT CASE WHEN is_called THEN last_value + 1 ELSE last_value END FROM %1")
+                      .arg(parts.join(u'.').toLower()));
+    } else {
+        q.prepare(QStringLiteral("SELECT LAST_NUMBER FROM ALL_SEQUENCES WHERE SEQUENCE_OWNER = ? AND SEQUENCE_NAME = ?"));
+        q.addBindValue(parts[0]);
+        q.addBindValue(parts[1]);
+    }
+    if (!q.exec())
+        throw DatabaseError(errorText(q.lastError()));
+    if (!q.next())
+        throw DatabaseError(QStringLiteral("Sequência inexistente: %1").arg(sequence));
+    return q.value(0).toLongLong();
+}
+
+void moveSequencePast(QSqlDatabase& db, const QString& sequence, qint64 value)
+{
+    const QStringList parts = sequenceParts(sequence);
+    QSqlQuery q(db);
+    if (isStandIn(db)) {
+        q.prepare(QStringLiteral("UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = ? "
+                                 "WHERE SEQUENCE_OWNER = ? AND SEQUENCE_NAME = ? AND LAST_NUMBER < ?"));
+        q.addBindValue(value);
+        q.addBindValue(parts[0]);
+        q.addBindValue(parts[1]);
+        q.addBindValue(value);
+    } else if (isServer(db)) {
+        // setval(v) makes the next value v + 1; a sequence already past v keeps its place.
+        const QString servidor = parts.join(u'.').toLower();
+        q.prepare(QStringLiteral("SELECT setval('%1', GREATEST(%2, last_value)) FROM %1").arg(servidor).arg(value));
+    } else {
+        // Oracle 18c and later restart a sequence at a given value.
+        q.prepare(QStringLiteral("ALTER SEQUENCE %1 RESTART START WITH %2").arg(parts.join(u'.')).arg(value + 1));
+    }
+    if (!q.exec())
         throw DatabaseError(errorText(q.lastError()));
 }
 

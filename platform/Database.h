@@ -123,6 +123,17 @@ QString errorText(const QSqlError& error);
 // throws DatabaseError with the database's text.
 void runControlStatement(QSqlDatabase& db, const QString& command);
 
+// The value a sequence ("SCHEMA.NAME") gives next, read without drawing it
+// (on Oracle the first value not yet cached, which is no lower). Throws
+// DatabaseError for a sequence the database does not have.
+qint64 sequenceNextValue(QSqlDatabase& db, const QString& sequence);
+
+// Moves a sequence ("SCHEMA.NAME") on so that its next value is above
+// `value`; one already past it is left alone. For a sequence that fell
+// behind the rows numbered from it (a stand-in whose files were not all
+// written before a crash).
+void moveSequencePast(QSqlDatabase& db, const QString& sequence, qint64 value);
+
 // True while a Transaction is open on this connection.
 bool inTransaction(const QSqlDatabase& db);
 // A statement of the open transaction failed on the server, which has
