@@ -48,6 +48,28 @@ QString SqlLoteSeparacao()
         "    or (:id_lote_separacao <> 0 and ls.id_lote_separacao = :id_lote_separacao)");
 }
 
+QString SqlTotaisLote()
+{
+    return QStringLiteral(
+        "select pe.data_criacao, tot.total_peso_liquido, tot.ultima_sequencia, tot.total_amostra_automatica,\n"
+        "       tot.media_peso_liquido\n"
+        "  from korva_pcp.pre_etiqueta pe\n"
+        "  join (select x.id_lote_separacao, sum(nvl(x.peso_liquido, 0)) total_peso_liquido,\n"
+        "               max(x.sequencia_etiqueta) ultima_sequencia,\n"
+        "               sum(nvl(x.amostra_automatica, 0)) total_amostra_automatica,\n"
+        "               round(sum(nvl(x.peso_liquido, 0)) / count(*), 2) media_peso_liquido\n"
+        "          from korva_pcp.pre_etiqueta x\n"
+        "         where x.id_lote_separacao = :id_lote_separacao\n"
+        "         group by x.id_lote_separacao) tot on tot.id_lote_separacao = pe.id_lote_separacao\n"
+        " order by pe.data_criacao desc nulls last, pe.sequencia_etiqueta desc");
+}
+
+QString SqlBloqueiaLotes()
+{
+    // Readers go on; only the lot steps of other boxes wait.
+    return QStringLiteral("lock table korva_pcp.lote_separacao in exclusive mode");
+}
+
 QString SqlPreEtiquetaQtdAmostra()
 {
     return QStringLiteral(
@@ -130,8 +152,8 @@ QString SqlBuscaOPAtiva()
 
 QString SqlInsereLoteSeparacao()
 {
-    // Two stations opening a lot of the same date must not share a sequence:
-    // it is read and written by one statement.
+    // Read and written by one statement, under the lot lock (SqlBloqueiaLotes):
+    // two stations opening a lot of the same date must not share a sequence.
     return QStringLiteral(
         "insert into korva_pcp.lote_separacao\n"
         "  (id_lote_separacao, codigo_empresa, data_lote, sequencial_produto, sequencia_lote,\n"

@@ -12,6 +12,13 @@ QString SqlDestinoOP();
 // With id_lote_separacao 0 the newest lot of the product on the production
 // date, otherwise that lot. Binds data_producao, sequencial_produto, id_lote_separacao.
 QString SqlLoteSeparacao();
+// The lot's figures from its own pre-labels (TOTAL_PESO_LIQUIDO,
+// ULTIMA_SEQUENCIA, TOTAL_AMOSTRA_AUTOMATICA, MEDIA_PESO_LIQUIDO) on every
+// row, newest box first (its DATA_CRIACAO). Binds id_lote_separacao.
+QString SqlTotaisLote();
+// Takes the lots for the transaction: the lot step of one box at a time,
+// over every connection. No binds.
+QString SqlBloqueiaLotes();
 // QTD_AMOSTRAS: the lot's pre-labels taken as samples. Binds id_lote_separacao.
 QString SqlPreEtiquetaQtdAmostra();
 // Pre-labels in lots of the production date (0: any product, pre-label,

@@ -165,7 +165,7 @@ void TThreadLeitura::CalcularTara()
     p_tara = t.p_tara;
 }
 
-QString TThreadLeitura::GerarNumeroCaixa()
+bool TThreadLeitura::NumeracaoDisponivel()
 {
     try {
         // The line's numbering is read once per line: it is configuration.
@@ -189,11 +189,23 @@ QString TThreadLeitura::GerarNumeroCaixa()
             n.imprimeEmpresa = numeracao.fieldByName(QStringLiteral("imprime_empresa")).asInteger();
             m_numeracao = n;
         }
-        // Nothing is drawn for a number that could not be made.
         if (!NumeracaoValida(*m_numeracao)) {
             Log(QStringLiteral("Número da caixa não gerado: numeração da linha %1 incompleta").arg(vLinhaProducao));
-            return {};
+            return false;
         }
+        return true;
+    } catch (const std::exception& erro) {
+        Log(QStringLiteral("Número da caixa não gerado: ") + MensagemDoErro(erro));
+        return false;
+    }
+}
+
+QString TThreadLeitura::GerarNumeroCaixa()
+{
+    // Nothing is drawn for a number that could not be made.
+    if (!NumeracaoDisponivel())
+        return {};
+    try {
         const double sequencia = ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_NUMERO_CAIXA"));
         return MontarNumeroCaixa(qint64(sequencia), *m_numeracao);
     } catch (const std::exception& erro) {

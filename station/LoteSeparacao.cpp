@@ -11,19 +11,12 @@
 #include "U_ThreadLeitura.h"
 #include "ValidacaoCaixa.h"
 
-namespace {
-
-// Weights compared to the gram.
-qint64 gramas(double quilos) { return qint64(std::llround(quilos * 1000.0)); }
-
-} // namespace
-
 bool ContinuaLote(const TDestinoLote& destino, const std::optional<TLote>& lote, const TUltimaCaixaLote& ultima,
                   double peso, qint64 qtdAmostras)
 {
     if (!lote)
         return false;
-    const bool cabe = gramas(ultima.totalPesoLiquido + peso) <= gramas(lote->pesoLimite);
+    const bool cabe = Gramas(ultima.totalPesoLiquido + peso) <= Gramas(lote->pesoLimite);
     const bool faltamAmostras = destino.utilizaColeta == 1 && double(qtdAmostras) != lote->totalAmostras;
     const double dias = ultima.diasDesdePesagem.value_or(std::numeric_limits<double>::infinity());
     return (cabe || faltamAmostras) && dias <= destino.tempoParada;
@@ -31,7 +24,7 @@ bool ContinuaLote(const TDestinoLote& destino, const std::optional<TLote>& lote,
 
 QString SituacaoLoteContinuado(const TLote& lote, const TUltimaCaixaLote& ultima, double peso)
 {
-    return gramas(lote.pesoLimite) < gramas(ultima.totalPesoLiquido + peso + ultima.mediaPesoLiquido)
+    return Gramas(lote.pesoLimite) < Gramas(ultima.totalPesoLiquido + peso + ultima.mediaPesoLiquido)
                ? QStringLiteral("F")
                : QStringLiteral("A");
 }
@@ -54,7 +47,7 @@ TDecisaoAmostra DecidirAmostra(const TDestinoLote& destino, qint64 sequencia, co
     const double comMedia = lote.pesoProduzido + media;
     if ((destino.coletaPrimeira == 1 && sequencia == 1)
         || (destino.coletaUltima == 1
-            && (gramas(comMedia) == gramas(lote.pesoLimite) || gramas(comMedia) >= gramas(destino.quantidadeProduzir)))) {
+            && (Gramas(comMedia) == Gramas(lote.pesoLimite) || Gramas(comMedia) >= Gramas(destino.quantidadeProduzir)))) {
         d.amostra = true;
         return d;
     }
@@ -78,7 +71,7 @@ TDecisaoAmostra DecidirAmostra(const TDestinoLote& destino, qint64 sequencia, co
 bool UltimaEtiquetaLote(qint64 qtdAmostras, const TLote& lote, double media, double quantidadeProduzir)
 {
     return (lote.totalAmostras > 0 && double(qtdAmostras) == lote.totalAmostras)
-           || gramas(lote.pesoProduzido + media) >= gramas(quantidadeProduzir);
+           || Gramas(lote.pesoProduzido + media) >= Gramas(quantidadeProduzir);
 }
 
 QString FormatarMilharDuasCasas(double valor, const QLocale& local)
@@ -156,15 +149,25 @@ void executar(const QString& sql, std::initializer_list<std::pair<const char*, Q
     q.execSql();
 }
 
-// The newest box of the order and product on the production date, with its lot's totals.
-TUltimaCaixaLote lerUltimaCaixa(const platform::Query& preEtiqueta, const QDateTime& agora)
+// The lot's figures, from the lot's own boxes: boxes of another order of the
+// product share the lot and count in it. Nothing for a day without a lot.
+TUltimaCaixaLote lerTotaisLote(const std::optional<TLote>& lote, const QDateTime& agora)
 {
     TUltimaCaixaLote ultima;
-    ultima.totalPesoLiquido = numero(preEtiqueta, "TOTAL_PESO_LIQUIDO");
-    ultima.ultimaSequencia = numero(preEtiqueta, "ULTIMA_SEQUENCIA");
-    ultima.totalAmostraAutomatica = numero(preEtiqueta, "TOTAL_AMOSTRA_AUTOMATICA");
-    ultima.mediaPesoLiquido = numero(preEtiqueta, "MEDIA_PESO_LIQUIDO");
-    const platform::Field criacao = preEtiqueta.fieldByName(QStringLiteral("DATA_CRIACAO"));
+    if (!lote)
+        return ultima;
+    platform::Query totais;
+    totais.setSql(consultas::SqlTotaisLote());
+    totais.bind(QStringLiteral("id_lote_separacao"), lote->id);
+    totais.setRowLimit(1);   // the newest box carries the totals too
+    totais.open();
+    if (totais.isEmpty())
+        return ultima;
+    ultima.totalPesoLiquido = numero(totais, "TOTAL_PESO_LIQUIDO");
+    ultima.ultimaSequencia = numero(totais, "ULTIMA_SEQUENCIA");
+    ultima.totalAmostraAutomatica = numero(totais, "TOTAL_AMOSTRA_AUTOMATICA");
+    ultima.mediaPesoLiquido = numero(totais, "MEDIA_PESO_LIQUIDO");
+    const platform::Field criacao = totais.fieldByName(QStringLiteral("DATA_CRIACAO"));
     if (!criacao.isNull())
         ultima.diasDesdePesagem = double(criacao.asDateTime().msecsTo(agora)) / 86400000.0;
     return ultima;
@@ -176,7 +179,7 @@ TUltimaCaixaLote lerUltimaCaixa(const platform::Query& preEtiqueta, const QDateT
 QString ControlarLotePorOp(TThreadLeitura& run, const TDestinoLote& destino, bool haLoteAtual,
                            const TUltimaCaixaLote& ultima, qint64 ordem, double produto, const QDateTime& dia)
 {
-    if (haLoteAtual && destino.quantidadeProduzir < ultima.totalPesoLiquido + run.Peso_Gravar)
+    if (haLoteAtual && Gramas(destino.quantidadeProduzir) < Gramas(ultima.totalPesoLiquido + run.Peso_Gravar))
         return erros::ERROR_0021;
     platform::Query& ativas = *run.consultas.Q_BuscaOPAtiva;
     ativas.close();
@@ -187,13 +190,14 @@ QString ControlarLotePorOp(TThreadLeitura& run, const TDestinoLote& destino, boo
     ativas.open();
     const auto idOrdem = [&] { return ativas.fieldByName(QStringLiteral("ID_TABELA_PCP")).value().toLongLong(); };
     for (ativas.first(); !ativas.eof(); ativas.next())
-        if (idOrdem() == ordem && numero(ativas, "RESTANTE") - run.Peso_Gravar < 0)
+        if (idOrdem() == ordem && Gramas(numero(ativas, "RESTANTE")) < Gramas(run.Peso_Gravar))
             return erros::ERROR_0021;
     QString erro;
     // A later order replaces an earlier one in the message.
     for (ativas.first(); !ativas.eof(); ativas.next()) {
         const double restante = numero(ativas, "RESTANTE");
-        if (restante - ultima.mediaPesoLiquido > 0 && numero(ativas, "PESO_LIQUIDO") > 0 && idOrdem() != ordem)
+        if (Gramas(restante) > Gramas(ultima.mediaPesoLiquido) && Gramas(numero(ativas, "PESO_LIQUIDO")) > 0
+            && idOrdem() != ordem)
             erro = TextoErro0022(idOrdem(), restante, QLocale());
     }
     return erro;
@@ -247,6 +251,10 @@ void TThreadLeitura::SepararLote()
     const double idCaixa = double(NumeroInteiro(FNumeroCaixa).value_or(0));
     const QDateTime agora = DataHoraServidor();
 
+    // One box at a time decides on lots, over every station: two boxes of a
+    // lot read in parallel would take one sequence, and two new lots of a
+    // day one lot number. Held until the box's unit ends.
+    executar(consultas::SqlBloqueiaLotes(), {});
     platform::Query& loteQ = *consultas.Q_LoteSeparacao;
     const std::optional<TLote> atual = abrirLote(loteQ, dia, produto, 0);
     platform::Query& qtd = *consultas.Q_PreEtiquetaQtdAmostra;
@@ -254,9 +262,7 @@ void TThreadLeitura::SepararLote()
     qtd.bind(QStringLiteral("id_lote_separacao"), atual ? atual->id : 0.0);
     qtd.open();
     const qint64 qtdAmostras = qint64(numero(qtd, "QTD_AMOSTRAS"));
-    platform::Query& preEtiqueta = *consultas.Q_PreEtiqueta;
-    abrirPreEtiqueta(preEtiqueta, produto, 0, double(ordem), dia);
-    const TUltimaCaixaLote ultima = lerUltimaCaixa(preEtiqueta, agora);
+    const TUltimaCaixaLote ultima = lerTotaisLote(atual, agora);
     const double media = ultima.mediaPesoLiquido;
 
     if (destino.controlePorOp == 1) {
@@ -291,6 +297,7 @@ void TThreadLeitura::SepararLote()
     }
 
     // The pre-label as it stands, when it is in a lot of the day already.
+    platform::Query& preEtiqueta = *consultas.Q_PreEtiqueta;
     abrirPreEtiqueta(preEtiqueta, produto, idCaixa, 0, dia);
     QString amostra = QStringLiteral("N");
     QVariant amostraAutomatica = preEtiqueta.fieldByName(QStringLiteral("AMOSTRA_AUTOMATICA")).value();

@@ -31,7 +31,7 @@ struct TLote {
     double totalAmostras = 0;
 };
 
-// The newest box of the order and product on the production date, with its lot's totals.
+// The current lot's figures, from its own boxes, and the time since its newest box.
 struct TUltimaCaixaLote {
     double totalPesoLiquido = 0;
     double ultimaSequencia = 0;

@@ -116,7 +116,8 @@ void inserirLoteEntrada(TThreadLeitura& run, double id, const QString& numeroCai
     // The order and item the box's details were opened for.
     insere.bind(QStringLiteral("id_tabela_pcp"), detalhes.boundValue(QStringLiteral("ORDEM_PRODUCAO")));
     insere.bind(QStringLiteral("id_item_tabela_pcp"), detalhes.boundValue(QStringLiteral("ID_ITEM_TABELA_PCP")));
-    insere.bind(QStringLiteral("id_parametro_lote"), run.parametro_lote);
+    // An item without a lot parameter has none: 0 would point at no row.
+    insere.bind(QStringLiteral("id_parametro_lote"), run.parametro_lote != 0 ? QVariant(run.parametro_lote) : nulo());
     insere.bind(QStringLiteral("id_linha_producao"), run.vLinhaProducao);
     insere.bind(QStringLiteral("codigo_sif"), parametros.fieldByName(QStringLiteral("sif")).value());
     insere.bind(QStringLiteral("id_ordem_venda"),
@@ -147,9 +148,9 @@ void inserirRegistroProducao(TThreadLeitura& run)
     insere.execSql();
 }
 
-// The box's writes: its row, the order's produced quantity and its record.
-// Answers the box number; empty (and vERRO set) when none could be made.
-QString gravarCaixa(TThreadLeitura& run)
+} // namespace
+
+QString GravarCaixa(TThreadLeitura& run)
 {
     auto log = [&run](const QString& texto) { run.Janela().Monitoragem(texto); };
     const double tipoMovimento =
@@ -180,39 +181,50 @@ QString gravarCaixa(TThreadLeitura& run)
     return numeroCaixa;
 }
 
-} // namespace
+} // namespace registros
 
-void RegistrarCaixa(TThreadLeitura& run)
+void TThreadLeitura::RegistrarProducao()
 {
-    auto log = [&run](const QString& texto) { run.Janela().Monitoragem(texto); };
+    // What can be checked is checked before anything is written.
+    if (!NumeracaoDisponivel()) {
+        vERRO = erros::ERROR_9999 + QStringLiteral(": número da caixa não gerado");
+        return;
+    }
     QString numeroCaixa;
     try {
-        // The box's writes stand or fall together: a box row no record
-        // points at would be a box in stock the line never had its answer
-        // for, and the line's resend would register it a second time. One
-        // commit for them all, and a database another connection holds
-        // fails at the start, before anything is written.
-        platform::Transaction caixa;
-        numeroCaixa = gravarCaixa(run);
-        if (numeroCaixa.isEmpty())
-            return;   // rolled back; the cycle writes the box's error record
-        caixa.commit();
-        log(QStringLiteral("Gerado Lote Producao Automatizada"));
+        // The box's writes stand or fall together: a lot that holds a box
+        // never registered would count its weight again when the line sends
+        // it again, and a box row no record points at would be a box in
+        // stock the line never had its answer for. A database another
+        // connection holds fails at the start, before anything is written.
+        platform::Transaction unidade;
+        SepararLote();
+        if (vERRO.isEmpty()) {
+            numeroCaixa = registros::GravarCaixa(*this);
+            if (numeroCaixa.isEmpty())
+                return;   // rolled back, lot included; the cycle writes the box's error record
+        } else {
+            // A sample or a lot refusal: its record belongs with the lot's writes.
+            idRegistroErro = registros::InserirRegistroErro(*this);
+        }
+        unidade.commit();
     } catch (...) {
         // Rolled back: the failure's record points at no box row.
-        run.vIdLoteEntrada = 0;
+        vIdLoteEntrada = 0;
+        idRegistroErro = 0;
         throw;
     }
+    if (numeroCaixa.isEmpty())
+        return;   // the cycle prints the error label and answers the line
+    Log(QStringLiteral("Gerado Lote Producao Automatizada"));
 
-    log(QStringLiteral("Entrando na Rotina Impressão"));
-    run.ImprimirEtiquetaCaixa(1, numeroCaixa);
-    log(QStringLiteral("Saiu da Rotina Impressão"));
+    Log(QStringLiteral("Entrando na Rotina Impressão"));
+    ImprimirEtiquetaCaixa(1, numeroCaixa);
+    Log(QStringLiteral("Saiu da Rotina Impressão"));
     // A label that could not be made: the cycle writes its one record and
     // answers the line once, with the error.
-    if (!run.vERRO.isEmpty())
+    if (!vERRO.isEmpty())
         return;
 
-    ConcluirCaixa(run);
+    registros::ConcluirCaixa(*this);
 }
-
-} // namespace registros

@@ -12,14 +12,10 @@ QString SqlProximoIdLoteEntrada();
 // One box row. Binds every column but the fixed ones, the label date and the user.
 QString SqlInsereLoteEntrada();
 
-// Registers the run's current box. Its box row, the order's produced
-// quantity and its station record are committed together or not at all (a
-// failure rolls them back and leaves vIdLoteEntrada 0); the label is asked for
-// once they are committed. A box that cannot be numbered is not
-// registered and leaves its error in vERRO; a label that cannot be made
-// leaves ERROR_9992 in vERRO after the box is registered. In both cases the
-// cycle writes the box's one error record and replies; otherwise this
-// replies, signals ready and refreshes the grid.
-void RegistrarCaixa(TThreadLeitura& run);
+// The registration's writes in the box's open unit: its box row, the
+// order's produced quantity and its station record. Answers the box number;
+// empty (vERRO set, vIdLoteEntrada 0) when none could be drawn, and then the
+// unit must not be committed.
+QString GravarCaixa(TThreadLeitura& run);
 
 } // namespace registros

@@ -3,8 +3,11 @@
 #include "AquisicaoMensagem.h"
 
 #include <QDateTime>
+#include <QDebug>
 
 #include "ConsultasEstacao.h"
+#include "Database.h"
+#include "ErroModulo.h"
 #include "DateTimeValue.h"
 #include "ErrosLeitura.h"
 #include "U_ProducaoAutomatizada.h"
@@ -21,17 +24,19 @@ QVariant nulo() { return QVariant(); }
 constexpr qsizetype kTamanhoTexto = 4000;
 QVariant texto(const QString& valor) { return valor.isEmpty() ? nulo() : QVariant(valor.left(kTamanhoTexto)); }
 
-// The box number as a number, leading zeros dropped; null when it is not one.
+// The box number as a number, leading zeros dropped; null when it is not
+// one, or is no pre-label at all (all zeros): a record of pre-label 0 would
+// point at nothing, and the grid would never show it.
 QVariant numeroCaixa(const QString& texto)
 {
     const QString limpo = texto.trimmed();
     bool inteiro = false;
     const qlonglong valor = limpo.toLongLong(&inteiro);
     if (inteiro)
-        return valor;
+        return valor == 0 ? nulo() : QVariant(valor);
     bool real = false;
     const double numero = limpo.toDouble(&real);
-    return real ? QVariant(numero) : nulo();
+    return real && numero != 0 ? QVariant(numero) : nulo();
 }
 
 QVariant textoDataHora(const QVariant& valor)
@@ -99,11 +104,17 @@ ValoresRegistro ValoresErro(const QString& vERRO, qint32 vLinhaProducao, const Q
     return v;
 }
 
-void GravarRegistroErroCiclo(TThreadLeitura& run)
+double InserirRegistroErro(TThreadLeitura& run)
 {
     const double id = novoId(run);
-    const QString idTexto = QString::number(qlonglong(id));
     inserir(run, id, valoresDaExecucao(run));
+    return id;
+}
+
+void GravarRegistroErroCiclo(TThreadLeitura& run)
+{
+    const double id = run.idRegistroErro > 0 ? run.idRegistroErro : InserirRegistroErro(run);
+    const QString idTexto = QString::number(qlonglong(id));
     if (run.vImprimiEtiquetaErro == 1)
         run.Janela().ImpressaoErro(1, idTexto, run.idioma_padrao);
     if (run.vEsteira == QLatin1String("Veltrisca"))
@@ -132,6 +143,54 @@ void GravarRegistroPartida(TThreadLeitura& run, qint32 idLinha)
     v.id_linha_producao = idLinha == 0 ? nulo() : QVariant(idLinha);
     v.mensagem_erro = texto(run.vERRO);
     inserir(run, novoId(run), v);
+}
+
+void AlinharSequencias(TThreadLeitura& run)
+{
+    struct Numeracao {
+        const char* sequencia;
+        const char* tabela;
+        const char* coluna;
+    };
+    static constexpr Numeracao kNumeracoes[] = {
+        {"KORVA_PCP.SQ_LOTE_ENTRADA", "KORVA_PCP.LOTE_ENTRADA", "ID_LOTE_ENTRADA"},
+        {"KORVA_PCP.SQ_PRODUCAO_AUTOMATICA", "KORVA_PCP.PRODUCAO_AUTOMATICA", "ID_PRODUCAO_AUTOMATICA"},
+        {"KORVA_PCP.SQ_LOTE_SEPARACAO", "KORVA_PCP.LOTE_SEPARACAO", "ID_LOTE_SEPARACAO"},
+    };
+    platform::Database* banco = platform::Database::find(QStringLiteral("Data_Base"));
+    if (!banco)
+        return;
+    QSqlDatabase conexao = banco->connection();
+    platform::Query& aux = *run.consultas.Q_Aux;
+    for (const Numeracao& n : kNumeracoes) {
+        const QString sequencia = QString::fromLatin1(n.sequencia);
+        try {
+            // Reads only: a database another station holds does not hold this.
+            aux.close();
+            aux.clearBinds();
+            aux.setSql(QStringLiteral("select max(%1) maior from %2")
+                           .arg(QString::fromLatin1(n.coluna), QString::fromLatin1(n.tabela)));
+            aux.open();
+            const qint64 maior = qint64(aux.fieldByName(QStringLiteral("maior")).asFloat());
+            aux.close();
+            const qint64 proximo = platform::sequenceNextValue(conexao, sequencia);
+            if (proximo > maior)
+                continue;
+            platform::moveSequencePast(conexao, sequencia, maior);
+            const QString aviso = QStringLiteral("Sequência %1 atrás dos registros (próximo %2, maior %3): avançada para %4")
+                                      .arg(sequencia)
+                                      .arg(proximo)
+                                      .arg(maior)
+                                      .arg(maior + 1);
+            qWarning().noquote() << aviso;
+            run.Janela().Monitoragem(aviso);
+        } catch (const std::exception& erro) {
+            aux.close();
+            const QString aviso = QStringLiteral("Sequência %1 não verificada: %2").arg(sequencia, MensagemDoErro(erro));
+            qWarning().noquote() << aviso;
+            run.Janela().Monitoragem(aviso);
+        }
+    }
 }
 
 } // namespace registros

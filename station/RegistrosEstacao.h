@@ -21,14 +21,17 @@ struct ValoresRegistro {
 };
 
 // The column rules of an error record: no line when 0; no pre-label when the
-// box number is empty, not a number or the error is 0004; the box row only
+// box number is empty, not a number, all zeros or the error is 0004; the box row only
 // when there is one; the production date as text when known.
 ValoresRegistro ValoresErro(const QString& vERRO, qint32 vLinhaProducao, const QString& FNumeroCaixa,
                             double vIdLoteEntrada, const QVariant& data_producao, const QString& FRetorno,
                             const QString& numero_op);
 
-// The error record of a cycle, then the error label, the reply to the line
-// and the queued ready signal and grid refresh.
+// Inserts the error record of the run's current box; answers its id.
+double InserirRegistroErro(TThreadLeitura& run);
+// The error record of a cycle (unless the box's unit wrote it already), then
+// the error label, the reply to the line and the queued ready signal and
+// grid refresh.
 void GravarRegistroErroCiclo(TThreadLeitura& run);
 // The end of a registered box: the reply to a "Veltrisca" line, the queued
 // ready signal and grid refresh.
@@ -37,5 +40,11 @@ void ConcluirCaixa(TThreadLeitura& run);
 void GravarRegistroExcecao(TThreadLeitura& run);
 // The record of an OPC run that could not start: the line (null for 0) and the error.
 void GravarRegistroPartida(TThreadLeitura& run, qint32 idLinha);
+
+// Moves each sequence the run draws row ids from past the highest id of its
+// rows, with one log line, when it fell behind them (a crash between the
+// stand-in's files): otherwise every box would fail on its unique key.
+// Draws nothing. Errors are logged and the run goes on.
+void AlinharSequencias(TThreadLeitura& run);
 
 } // namespace registros

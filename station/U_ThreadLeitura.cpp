@@ -401,6 +401,7 @@ void TThreadLeitura::ZeraVariaveisThread()
     data_Validade = QVariant();
     data_abate = QVariant();
     vIdLoteEntrada = 0;
+    idRegistroErro = 0;
     vPesoPadraoReal = 0;
     vIdProcesso = 0;
     linhaVerificadaNoCiclo = 0;
@@ -672,6 +673,7 @@ void TThreadLeitura::Execute()
         Aguardando();
         Log(QStringLiteral("Inicia While"));
         RecuperarUltimoTexto();
+        registros::AlinharSequencias(*this);
         while (!Terminated()) {
             Log(QStringLiteral("Inicia ZeraVariaveisThread"));
             ZeraVariaveisThread();
@@ -683,8 +685,7 @@ void TThreadLeitura::Execute()
                 Sincronizar();
                 if (vERRO.isEmpty())
                     ValidarCaixa();
-                if (vERRO.isEmpty())
-                    SepararLote();
+                // Lot separation and registration, one unit.
                 if (vERRO.isEmpty())
                     RegistrarProducao();
             }
@@ -847,11 +848,6 @@ void TThreadLeitura::EnviarResposta(quint64 conexao, const QString& resposta)
             }
         }),
         Qt::QueuedConnection);
-}
-
-void TThreadLeitura::RegistrarProducao()
-{
-    registros::RegistrarCaixa(*this);
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar()

@@ -161,6 +161,9 @@ public:
     } preEtiquetaCaixa;
     bool data_etiqueta_informada_op = false;
     QDateTime p_data;
+    // The box's error record when its unit wrote it (a sample, a lot
+    // refusal); 0 when the cycle writes it.
+    double idRegistroErro = 0;
 
     // ---- Production order of the box (OrdemProducao.cpp) and the box's own
     // data (DadosCaixa.cpp). A box's problem is left in vERRO.
@@ -172,6 +175,8 @@ public:
     void CalcularTara();
     // Empty when no number can be made; never throws.
     QString GerarNumeroCaixa();
+    // True when the line's numbering can make a box number (nothing drawn).
+    bool NumeracaoDisponivel();
     // 0 when the product's layout is inactive or missing.
     double BuscarLayoutEtiqueta();
     // The registered box's label, started without waiting (EtiquetaCaixa.cpp).
@@ -210,7 +215,10 @@ protected:
     virtual void ValidarCaixa();
     // Assigns the box to its separation lot and decides on sampling (LoteSeparacao.cpp).
     virtual void SepararLote();
-    // Ends with the registered box's reply and ready signal (registros::ConcluirCaixa).
+    // The box's unit (RegistroProducao.cpp): its lot step (SepararLote) and
+    // its registration, or the lot step and its error record, commit
+    // together or not at all. A registered box then gets its label, its
+    // reply and the ready signal (registros::ConcluirCaixa).
     virtual void RegistrarProducao();
 
     // Start-up of the line's link.

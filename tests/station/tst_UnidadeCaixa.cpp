@@ -1,0 +1,369 @@
+#include "EstacaoTeste.h"
+#include "ErrosLeitura.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QtTest>
+
+// A box is one unit on a Veltrisca line, end to end: its lot, its
+// registration and its record commit together or not at all, and a lot's
+// figures are its own boxes' whatever order they came from. Line 3's
+// paleta orders 4 and 5 both go to a destination that separates lots.
+namespace {
+
+// A paleta box of line 3 on pre-label `id`, `gramas` on the scale (1.2 kg box).
+QByteArray caixa(int id, int gramas)
+{
+    return QByteArray("000100101") + QByteArray::number(id).rightJustified(10, '0') + "11D01%"
+           + QByteArray::number(gramas).rightJustified(5, '0') + 'g';
+}
+
+QByteArray recusa(const QString& erro) { return QByteArray("400: ") + erro.toLatin1(); }
+
+// Sends a box message and answers its reply, whatever it is (empty when none
+// came within 10 s).
+QByteArray enviar(Controlador& controlador, const QByteArray& texto)
+{
+    controlador.respostas.clear();
+    controlador.socket.write(texto);
+    if (!QTest::qWaitFor([&] { return !controlador.lerRespostas().isEmpty(); }, 10000))
+        return {};
+    return controlador.lerRespostas();
+}
+
+struct Destino {
+    double limiteKg = 100;
+    int primeira = 0, aleatoria = 0, coleta = 0, porOp = 0;
+};
+
+} // namespace
+
+class TestUnidadeCaixa : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_estacao = std::make_unique<EstacaoTeste>(); }
+    void cleanup() { m_estacao.reset(); }
+    void ordensIntercaladasNumLote();
+    void recusadaDepoisDoLoteEReenviada();
+    void caixaQueCompletaAOrdem();
+    void amostraComSeuRegistro();
+    void sequenciasAtrasDosRegistros();
+    void linhaDeMilCaixas();
+
+private:
+    QList<QVariantList> sql(const QString& comando, const QVariantList& valores = {})
+    {
+        return m_estacao->banco().sql(comando, valores);
+    }
+    QVariant valor(const QString& comando, const QVariantList& valores = {})
+    {
+        return sql(comando, valores).value(0).value(0);
+    }
+    // Orders 4 and 5 to a destination with lots; paleta pre-labels 3101 on.
+    void configurar(const Destino& d, int preEtiquetas = 40)
+    {
+        sql(QStringLiteral("INSERT INTO KORVA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, "
+                           "UTILIZA_SEPARACAO_LOTE, QTDE_MAXIMA_KG_LOTE, FORMATACAO_LOTE, TEMPO_PARADA_LOTE, "
+                           "COLETA_PRIMEIRA_CAIXA_LOTE, COLETA_ALEATORIA_CAIXA_LOTE, QTDE_CAIXA_COLETA_LOTE, "
+                           "COLETA_ULTIMA_CAIXA_LOTE, UTILIZA_COLETA_LOTE, CONTROLE_LOTE_POR_OP) "
+                           "VALUES (9, 'TESTE', 'TS', 1, ?, 'DDMMAA-SSS', 1, ?, ?, 0, 0, ?, ?)"),
+            {d.limiteKg, d.primeira, d.aleatoria, d.coleta, d.porOp});
+        sql(QStringLiteral("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, "
+                           "ID_DESTINO_ABATE) VALUES (9, 1, 'TESTE', 9)"));
+        sql(QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = 9 WHERE ID_TABELA_PCP IN (4, 5)"));
+        for (int id = 3101; id < 3101 + preEtiquetas; ++id)
+            sql(QStringLiteral("INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_ALFA, ID_LINHA_PRODUCAO, "
+                               "SEQUENCIAL_PRODUTO, AMOSTRA_AUTOMATICA) VALUES (?, ?, 3, 1, 0)"),
+                {id, QString::number(id)});
+    }
+    // The paleta's boxes go to `ordem` (4 or 5) from the next box on.
+    void preferirOrdem(int ordem)
+    {
+        sql(QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET PRIORIDADE = CASE WHEN ID_TABELA_PCP = ? THEN 1 ELSE 2 END "
+                           "WHERE ID_TABELA_PCP IN (4, 5)"),
+            {ordem});
+    }
+    // Every lot adds up: its weight is its own boxes' (to the gram), and no
+    // two of its boxes share a sequence; no two lots of a day share a number.
+    void verificarLotes()
+    {
+        const QList<QVariantList> diferentes = sql(QStringLiteral(
+            "SELECT ls.ID_LOTE_SEPARACAO, ls.PESO_PRODUZIDO, "
+            "(SELECT SUM(pe.PESO_LIQUIDO) FROM KORVA_PCP.PRE_ETIQUETA pe WHERE pe.ID_LOTE_SEPARACAO = ls.ID_LOTE_SEPARACAO) "
+            "FROM KORVA_PCP.LOTE_SEPARACAO ls "
+            "WHERE ROUND(ls.PESO_PRODUZIDO * 1000) <> ROUND(NVL((SELECT SUM(pe.PESO_LIQUIDO) FROM KORVA_PCP.PRE_ETIQUETA pe "
+            "WHERE pe.ID_LOTE_SEPARACAO = ls.ID_LOTE_SEPARACAO), 0) * 1000)"));
+        QVERIFY2(diferentes.isEmpty(), qPrintable(QStringLiteral("lot %1: %2 kg, its boxes %3 kg")
+                                                      .arg(diferentes.value(0).value(0).toString(),
+                                                           diferentes.value(0).value(1).toString(),
+                                                           diferentes.value(0).value(2).toString())));
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_PCP.PRE_ETIQUETA "
+                                      "WHERE ID_LOTE_SEPARACAO IS NOT NULL "
+                                      "GROUP BY ID_LOTE_SEPARACAO, SEQUENCIA_ETIQUETA HAVING COUNT(*) > 1)"))
+                     .toInt(),
+                 0);
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_PCP.LOTE_SEPARACAO "
+                                      "GROUP BY TRUNC(DATA_LOTE), SEQUENCIA_LOTE HAVING COUNT(*) > 1)"))
+                     .toInt(),
+                 0);
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_PCP.LOTE_ENTRADA "
+                                      "GROUP BY NUMERO_CAIXA HAVING COUNT(*) > 1)"))
+                     .toInt(),
+                 0);
+    }
+    // A box's lot and sequence in it (0, 0 when it is in none).
+    QPair<qint64, qint64> loteDaCaixa(int id)
+    {
+        const QVariantList pe = sql(QStringLiteral("SELECT ID_LOTE_SEPARACAO, SEQUENCIA_ETIQUETA FROM "
+                                                   "KORVA_PCP.PRE_ETIQUETA WHERE ID_PRE_ETIQUETA = ?"),
+                                    {id})
+                                    .value(0);
+        return {pe.value(0).toLongLong(), pe.value(1).toLongLong()};
+    }
+    int registrosDaCaixa(int id)
+    {
+        return m_estacao->contarRegistros(QStringLiteral("ID_PRE_ETIQUETA = %1").arg(id));
+    }
+
+    std::unique_ptr<EstacaoTeste> m_estacao;
+};
+
+void TestUnidadeCaixa::ordensIntercaladasNumLote()
+{
+    configurar(Destino{});
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta != 0);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+
+    // Six boxes of 18.95 kg net, taken by orders 5, 4, 5, 4, ...: the
+    // product's lot holds the first five (94.75 of 100 kg) whatever their
+    // order, the sixth opens the next lot.
+    for (int n = 0; n < 6; ++n) {
+        const int ordem = n % 2 == 0 ? 5 : 4;
+        preferirOrdem(ordem);
+        QCOMPARE(controlador.enviarCaixa(caixa(3101 + n, 20150)), kTransacaoOk);
+        QCOMPARE(valor(QStringLiteral("SELECT ID_TABELA_PCP FROM KORVA_PCP.PRE_ETIQUETA WHERE ID_PRE_ETIQUETA = ?"),
+                       {3101 + n})
+                     .toInt(),
+                 ordem);
+    }
+    const qint64 primeiro = loteDaCaixa(3101).first;
+    QVERIFY(primeiro > 0);
+    for (int n = 0; n < 5; ++n)
+        QCOMPARE(loteDaCaixa(3101 + n), qMakePair(primeiro, qint64(n + 1)));
+    const QPair<qint64, qint64> sexta = loteDaCaixa(3106);
+    QVERIFY(sexta.first != primeiro);
+    QCOMPARE(sexta.second, qint64(1));
+    QCOMPARE(valor(QStringLiteral("SELECT ROUND(PESO_PRODUZIDO, 3) FROM KORVA_PCP.LOTE_SEPARACAO "
+                                  "WHERE ID_LOTE_SEPARACAO = ?"),
+                   {primeiro})
+                 .toDouble(),
+             94.75);
+    verificarLotes();
+
+    QVERIFY(m_estacao->pararEstacao());
+    QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
+}
+
+void TestUnidadeCaixa::recusadaDepoisDoLoteEReenviada()
+{
+    configurar(Destino{});
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta != 0);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+
+    // The box number cannot be drawn: the box is refused after its lot step,
+    // which goes with it.
+    const QVariantList sequencia = sql(QStringLiteral("SELECT LAST_NUMBER FROM main.ORA_SEQUENCE "
+                                                      "WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"))
+                                       .value(0);
+    sql(QStringLiteral("DELETE FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"));
+    QVERIFY(enviar(controlador, caixa(3101, 20150)).startsWith(recusa(erros::ERROR_9999)));
+    QCOMPARE(loteDaCaixa(3101), qMakePair(qint64(0), qint64(0)));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_SEPARACAO")).toInt(), 0);
+    QCOMPARE(registrosDaCaixa(3101), 1);
+
+    // Drawn again: the next box and the refused one sent again share the
+    // lot, each once, in the order they were registered.
+    sql(QStringLiteral("INSERT INTO main.ORA_SEQUENCE (SEQUENCE_OWNER, SEQUENCE_NAME, LAST_NUMBER, INCREMENT_BY) "
+                       "VALUES ('KORVA_PCP', 'SQ_NUMERO_CAIXA', ?, 1)"),
+        {sequencia.value(0)});
+    QCOMPARE(controlador.enviarCaixa(caixa(3102, 20150)), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa(caixa(3101, 20150)), kTransacaoOk);
+    const qint64 lote = loteDaCaixa(3102).first;
+    QCOMPARE(loteDaCaixa(3102), qMakePair(lote, qint64(1)));
+    QCOMPARE(loteDaCaixa(3101), qMakePair(lote, qint64(2)));
+    QCOMPARE(valor(QStringLiteral("SELECT ROUND(PESO_PRODUZIDO, 3) FROM KORVA_PCP.LOTE_SEPARACAO")).toDouble(), 37.9);
+    QCOMPARE(registrosDaCaixa(3101), 2);
+    verificarLotes();
+
+    QVERIFY(m_estacao->pararEstacao());
+    QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
+}
+
+void TestUnidadeCaixa::caixaQueCompletaAOrdem()
+{
+    // Lots per order: order 5 plans 33.846 kg of paleta; 14.896 and 18.950
+    // kg complete it exactly.
+    configurar(Destino{100, 0, 0, 0, 1});
+    sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 33.846, TOLERANCIA = 0, "
+                       "TIPO_UNIDADE_MEDIDA = 'P' WHERE ID_ITEM_TABELA_PCP = 9"));
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta != 0);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+
+    QCOMPARE(controlador.enviarCaixa(caixa(3101, 16096)), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa(caixa(3102, 20150)), kTransacaoOk);
+    QCOMPARE(valor(QStringLiteral("SELECT ROUND(PESO_PRODUZIDO, 3) FROM KORVA_PCP.LOTE_SEPARACAO")).toDouble(), 33.846);
+    QCOMPARE(valor(QStringLiteral("SELECT SITUACAO FROM KORVA_PCP.ITEM_TABELA_PCP WHERE ID_ITEM_TABELA_PCP = 9"))
+                 .toString(),
+             QStringLiteral("C"));
+    verificarLotes();
+
+    QVERIFY(m_estacao->pararEstacao());
+    QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
+}
+
+void TestUnidadeCaixa::amostraComSeuRegistro()
+{
+    // The first box of a lot is its sample: refused with 0020, its weight
+    // in the lot and its pre-label marked, with its one record.
+    configurar(Destino{100, 1, 1, 1, 0});
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta != 0);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+
+    QCOMPARE(controlador.enviarCaixa(caixa(3101, 20150), recusa(erros::ERROR_0020)), recusa(erros::ERROR_0020));
+    QCOMPARE(valor(QStringLiteral("SELECT AMOSTRA FROM KORVA_PCP.PRE_ETIQUETA WHERE ID_PRE_ETIQUETA = 3101")).toString(),
+             QStringLiteral("S"));
+    QCOMPARE(registrosDaCaixa(3101), 1);
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRE_ETIQUETA = 3101 AND MENSAGEM_ERRO = '%1'")
+                                            .arg(erros::ERROR_0020)),
+             1);
+    QCOMPARE(controlador.enviarCaixa(caixa(3102, 20150)), kTransacaoOk);
+    QCOMPARE(loteDaCaixa(3102).second, qint64(2));
+    verificarLotes();
+
+    QVERIFY(m_estacao->pararEstacao());
+    QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
+}
+
+// Sequences behind their rows (a crash between the stand-in's files) are
+// moved past them when a run starts, and the boxes go on.
+void TestUnidadeCaixa::sequenciasAtrasDosRegistros()
+{
+    configurar(Destino{});
+    sql(QStringLiteral("INSERT INTO KORVA_PCP.LOTE_SEPARACAO (ID_LOTE_SEPARACAO, CODIGO_EMPRESA, DATA_LOTE, "
+                       "SEQUENCIAL_PRODUTO, SEQUENCIA_LOTE, PESO_LIMITE_LOTE, PESO_PRODUZIDO, TOTAL_AMOSTRAS, SITUACAO) "
+                       "VALUES (50, 1, TRUNC(ORA_SYSDATE()) - 3, 1, 1, 100, 0, 0, 'F')"));
+    sql(QStringLiteral("UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = 0 WHERE SEQUENCE_NAME IN "
+                       "('SQ_LOTE_ENTRADA', 'SQ_PRODUCAO_AUTOMATICA', 'SQ_LOTE_SEPARACAO')"));
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta != 0);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+
+    QCOMPARE(controlador.enviarCaixa(caixa(3101, 20150)), kTransacaoOk);
+    QCOMPARE(controlador.enviarCaixa(caixa(3102, 20150)), kTransacaoOk);
+    QCOMPARE(registrosDaCaixa(3102), 1);
+    QVERIFY(loteDaCaixa(3101).first > 50);
+    for (const char* tabela : {"LOTE_ENTRADA", "PRODUCAO_AUTOMATICA", "LOTE_SEPARACAO"})
+        QVERIFY2(valor(QStringLiteral("SELECT LAST_NUMBER FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = 'SQ_%1'")
+                           .arg(QLatin1String(tabela)))
+                         .toLongLong()
+                     == valor(QStringLiteral("SELECT MAX(ID_%1) FROM KORVA_PCP.%1").arg(QLatin1String(tabela))).toLongLong(),
+                 tabela);
+
+    QVERIFY(m_estacao->pararEstacao());
+    QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
+}
+
+// A line's run (KORVA_CAIXAS boxes, 100 unless set) mixing the product's two
+// orders, samples, refusals (over the weight limit, an unknown pre-label, a
+// number that cannot be drawn) and resends (the same text again, a refused
+// box sent again later): every text gets one reply and every box message
+// one record; every lot adds up.
+void TestUnidadeCaixa::linhaDeMilCaixas()
+{
+    const int caixas = qEnvironmentVariableIsSet("KORVA_CAIXAS") ? qEnvironmentVariableIntValue("KORVA_CAIXAS") : 100;
+    configurar(Destino{100, 1, 1, 1, 0}, caixas);
+    sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000 WHERE ID_TABELA_PCP IN (4, 5)"));
+    const QVariant sequencia = valor(QStringLiteral("SELECT LAST_NUMBER FROM main.ORA_SEQUENCE "
+                                                    "WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"));
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta != 0);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+    const int registrosAntes = m_estacao->contarRegistros();
+
+    QRandomGenerator aleatorio(20261217);
+    QList<int> recusadas;   // pre-labels refused, to be sent again
+    int mensagens = 0;      // box messages the station took
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int n = 0; n < caixas; ++n) {
+        if (n % 7 == 0)
+            preferirOrdem(aleatorio.bounded(2) == 0 ? 4 : 5);
+        const int id = 3101 + n;
+        const int gramas = 17000 + int(aleatorio.bounded(4000));
+        const int sorteio = int(aleatorio.bounded(100));
+        QByteArray texto;
+        bool semNumero = false;
+        if (sorteio < 4) {
+            texto = caixa(id, 40000);   // over the limit: 0009
+            recusadas << id;
+        } else if (sorteio < 6) {
+            texto = caixa(900000 + n, gramas);   // no such pre-label: 0004
+        } else if (sorteio < 8) {
+            semNumero = true;
+            texto = caixa(id, gramas);
+            recusadas << id;
+        } else {
+            texto = caixa(id, gramas);
+        }
+        if (semNumero)
+            sql(QStringLiteral("UPDATE main.ORA_SEQUENCE SET SEQUENCE_NAME = 'SQ_NUMERO_CAIXA_X' "
+                               "WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"));
+        const QByteArray resposta = enviar(controlador, texto);
+        QVERIFY2(!resposta.isEmpty(), texto.constData());
+        ++mensagens;
+        if (semNumero)
+            sql(QStringLiteral("UPDATE main.ORA_SEQUENCE SET SEQUENCE_NAME = 'SQ_NUMERO_CAIXA' "
+                               "WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA_X'"));
+        // The same text again now and then: the reply it got, no new record.
+        if (aleatorio.bounded(20) == 0)
+            QCOMPARE(controlador.enviarCaixa(texto, resposta), resposta);
+        // A refused box back on the line a little later, weighed right.
+        if (!recusadas.isEmpty() && aleatorio.bounded(5) == 0) {
+            const int volta = recusadas.takeFirst();
+            QVERIFY(!enviar(controlador, caixa(volta, 19000 + int(aleatorio.bounded(100)))).isEmpty());
+            ++mensagens;
+        }
+    }
+    const double segundos = double(relogio.elapsed()) / 1000.0;
+    qInfo("%d box messages in %.1f s (%.1f per second); %lld lots", mensagens, segundos, mensagens / segundos,
+          valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_SEPARACAO")).toLongLong());
+
+    QCOMPARE(m_estacao->contarRegistros() - registrosAntes, mensagens);
+    QVERIFY(valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_SEPARACAO")).toInt() > 1);
+    verificarLotes();
+    QVERIFY(valor(QStringLiteral("SELECT LAST_NUMBER FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"))
+                .toLongLong()
+            > sequencia.toLongLong());
+
+    QVERIFY(m_estacao->pararEstacao());
+    QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
+}
+
+QTEST_MAIN(TestUnidadeCaixa)
+#include "tst_UnidadeCaixa.moc"
