@@ -56,7 +56,7 @@ void TestRegistroProducao::caixaRegistradaComEtiqueta()
     const QList<QVariantList> lote = m_estacao->banco().sql(QStringLiteral(
         "SELECT ID_LOTE_ENTRADA, NUMERO_CAIXA, PESO, TIPO_MOVIMENTO, ESPECIE_MOVIMENTO, QUANTIDADE, TIPO_EMBALAGEM, "
         "PRODUCAO, ID_LINHA_PRODUCAO, NOME_TERMINAL, CODIGO_SIF, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, ID_IDIOMA, "
-        "USUARIO_CRIACAO, DATA_ETIQUETA, DATA_PRODUCAO, PESO_PADRAO_REAL, ID_PROCESSO "
+        "USUARIO_CRIACAO, DATA_ETIQUETA, DATA_PRODUCAO, PESO_PADRAO_REAL, ID_PROCESSO, ID_PARAMETRO_LOTE "
         "FROM KORVA_PCP.LOTE_ENTRADA ORDER BY ID_LOTE_ENTRADA DESC"));
     QCOMPARE(lote.size(), lotesAntes + 1);
     const QVariantList& l = lote.first();
@@ -77,6 +77,7 @@ void TestRegistroProducao::caixaRegistradaComEtiqueta()
     QCOMPARE(l[14].toString(), QStringLiteral("OPERADOR"));
     QVERIFY(!l[15].isNull() && !l[16].isNull());
     QVERIFY(l[17].isNull());   // no standard weight applied
+    QVERIFY(l[19].isNull());   // the order item has no lot parameter
 
     // One station record, linked to the box row.
     const QList<QVariantList> registro = m_estacao->banco().sql(

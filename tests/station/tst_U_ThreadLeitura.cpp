@@ -225,6 +225,9 @@ void TestThreadLeitura::valoresDoRegistroDeErro_data()
                                << QVariantList{3, nulo, nulo, nulo, nulo};
     QTest::newRow("caixa não numérica") << erros::ERROR_0019 << 3 << QStringLiteral("00AB01") << 0.0 << nulo
                                         << QString() << QVariantList{3, nulo, nulo, nulo, nulo};
+    // No pre-label at all: a record of pre-label 0 would point at nothing.
+    QTest::newRow("caixa toda de zeros") << erros::ERROR_0001 << 3 << QStringLiteral("0000000000") << 0.0 << nulo
+                                         << QString() << QVariantList{3, nulo, nulo, nulo, nulo};
     QTest::newRow("com lote, data e OP")
         << erros::ERROR_0020 << 2 << QStringLiteral("0000001002") << 15.0 << QVariant(quando) << QStringLiteral("77")
         << QVariantList{2, 1002LL, 15LL, QStringLiteral("09/03/2026 14:05:07"), QStringLiteral("77")};
