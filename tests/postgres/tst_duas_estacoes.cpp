@@ -292,6 +292,19 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
     QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM (SELECT NUMERO_CAIXA FROM KORVA_PCP.LOTE_ENTRADA "
                                    "GROUP BY NUMERO_CAIXA HAVING COUNT(*) > 1) D")),
              qint64(0));
+    // Both lines cut the paleta: their boxes share the product's lots. Each
+    // lot's weight is its own boxes' and no two of its boxes share a sequence.
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_SEPARACAO LS "
+                                   "WHERE ROUND(LS.PESO_PRODUZIDO * 1000) <> ROUND(COALESCE((SELECT SUM(PE.PESO_LIQUIDO) "
+                                   "FROM KORVA_PCP.PRE_ETIQUETA PE WHERE PE.ID_LOTE_SEPARACAO = LS.ID_LOTE_SEPARACAO), 0) "
+                                   "* 1000)")),
+             qint64(0));
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_PCP.PRE_ETIQUETA "
+                                   "WHERE ID_LOTE_SEPARACAO IS NOT NULL "
+                                   "GROUP BY ID_LOTE_SEPARACAO, SEQUENCIA_ETIQUETA HAVING COUNT(*) > 1) D")),
+             qint64(0));
+    QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_SEPARACAO WHERE PESO_PRODUZIDO > PESO_LIMITE_LOTE")),
+             qint64(0));
     // The lots of a date are numbered once each.
     QVERIFY(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_SEPARACAO")) > 0);
     QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_PCP.LOTE_SEPARACAO "
