@@ -21,14 +21,19 @@ QByteArray caixa(int id, int gramas)
 QByteArray recusa(const QString& erro) { return QByteArray("400: ") + erro.toLatin1(); }
 
 // Sends a box message and answers its reply, whatever it is (empty when none
-// came within 10 s).
+// came within 10 s). Waits without blocking this thread, which is also the
+// station's user-interface thread that sends the reply.
 QByteArray enviar(Controlador& controlador, const QByteArray& texto)
 {
     controlador.respostas.clear();
     controlador.socket.write(texto);
-    if (!QTest::qWaitFor([&] { return !controlador.lerRespostas().isEmpty(); }, 10000))
-        return {};
-    return controlador.lerRespostas();
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            controlador.respostas += controlador.socket.readAll();
+            return !controlador.respostas.isEmpty();
+        },
+        10000));
+    return controlador.respostas;
 }
 
 struct Destino {
@@ -59,8 +64,8 @@ private:
     {
         return sql(comando, valores).value(0).value(0);
     }
-    // Orders 4 and 5 to a destination with lots; paleta pre-labels 3101 on.
-    void configurar(const Destino& d, int preEtiquetas = 40)
+    // Orders 4 and 5 to a destination with lots; paleta pre-labels from `primeira` on.
+    void configurar(const Destino& d, int preEtiquetas = 40, int primeira = 3101)
     {
         sql(QStringLiteral("INSERT INTO KORVA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, SIGLA, "
                            "UTILIZA_SEPARACAO_LOTE, QTDE_MAXIMA_KG_LOTE, FORMATACAO_LOTE, TEMPO_PARADA_LOTE, "
@@ -71,7 +76,7 @@ private:
         sql(QStringLiteral("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO, "
                            "ID_DESTINO_ABATE) VALUES (9, 1, 'TESTE', 9)"));
         sql(QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = 9 WHERE ID_TABELA_PCP IN (4, 5)"));
-        for (int id = 3101; id < 3101 + preEtiquetas; ++id)
+        for (int id = primeira; id < primeira + preEtiquetas; ++id)
             sql(QStringLiteral("INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_ALFA, ID_LINHA_PRODUCAO, "
                                "SEQUENCIAL_PRODUTO, AMOSTRA_AUTOMATICA) VALUES (?, ?, 3, 1, 0)"),
                 {id, QString::number(id)});
@@ -295,7 +300,8 @@ void TestUnidadeCaixa::sequenciasAtrasDosRegistros()
 void TestUnidadeCaixa::linhaDeMilCaixas()
 {
     const int caixas = qEnvironmentVariableIsSet("KORVA_CAIXAS") ? qEnvironmentVariableIntValue("KORVA_CAIXAS") : 100;
-    configurar(Destino{100, 1, 1, 1, 0}, caixas);
+    const int primeira = 50001;   // clear of the demo's pre-labels
+    configurar(Destino{100, 1, 1, 1, 0}, caixas, primeira);
     sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000 WHERE ID_TABELA_PCP IN (4, 5)"));
     const QVariant sequencia = valor(QStringLiteral("SELECT LAST_NUMBER FROM main.ORA_SEQUENCE "
                                                     "WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"));
@@ -314,7 +320,7 @@ void TestUnidadeCaixa::linhaDeMilCaixas()
     for (int n = 0; n < caixas; ++n) {
         if (n % 7 == 0)
             preferirOrdem(aleatorio.bounded(2) == 0 ? 4 : 5);
-        const int id = 3101 + n;
+        const int id = primeira + n;
         const int gramas = 17000 + int(aleatorio.bounded(4000));
         const int sorteio = int(aleatorio.bounded(100));
         QByteArray texto;
