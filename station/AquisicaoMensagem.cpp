@@ -24,8 +24,8 @@ double NumeroDecimal(const QString& texto)
     c.setNumberOptions(QLocale::RejectGroupSeparator);
     const double valor = ok ? c.toDouble(numero, &ok) : 0;
     if (!ok || !std::isfinite(valor))
-        throw std::runtime_error(
-            QStringLiteral("\"%1\" não é um valor numérico válido.").arg(texto).toStdString());
+        throw TTextoIlegivel(
+            QStringLiteral("\"%1\" não é um valor numérico válido.").arg(TextoCitavel(texto)).toStdString());
     return valor;
 }
 
@@ -34,8 +34,8 @@ qint64 NumeroInteiro(const QString& texto)
     bool ok = false;
     const qint64 valor = texto.toLongLong(&ok, 10);
     if (!ok)
-        throw std::runtime_error(
-            QStringLiteral("\"%1\" não é um número inteiro válido.").arg(texto).toStdString());
+        throw TTextoIlegivel(
+            QStringLiteral("\"%1\" não é um número inteiro válido.").arg(TextoCitavel(texto)).toStdString());
     return valor;
 }
 

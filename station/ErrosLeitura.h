@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <array>
+#include <stdexcept>
 
 // The fixed error texts of a station run. A box's error is one of them, kept
 // whole in the run's vERRO and in its station record; the window colours rows
@@ -54,3 +55,23 @@ inline const std::array<const QString*, 31>& Todos()
 inline QString Codigo(const QString& texto) { return texto.left(10); }
 
 } // namespace erros
+
+// A text from the line that cannot be read as a box message (a field that
+// must be digits and is not). Bad input, not a failure of the station: the
+// box gets its ERROR_9999 record with the reason and its reply, and the run
+// goes on.
+class TTextoIlegivel : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A field's text as a reason may quote it: control characters (a NUL, a line
+// end, an escape) become "?", so the reply and the record stay one line.
+inline QString TextoCitavel(const QString& texto)
+{
+    QString citavel = texto.left(64);
+    for (QChar& c : citavel)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    return citavel;
+}

@@ -12,6 +12,7 @@
 #include "ErrosLeitura.h"
 #include "U_ProducaoAutomatizada.h"
 #include "U_ThreadLeitura.h"
+#include "ValidacaoCaixa.h"
 
 namespace registros {
 
@@ -22,21 +23,25 @@ QVariant nulo() { return QVariant(); }
 // string_plc and mensagem_erro hold 4000 characters on the enterprise server;
 // a longer controller text must still give its record.
 constexpr qsizetype kTamanhoTexto = 4000;
-QVariant texto(const QString& valor) { return valor.isEmpty() ? nulo() : QVariant(valor.left(kTamanhoTexto)); }
+// A NUL is kept as "\0": the server refuses it in a text column.
+QVariant texto(const QString& valor)
+{
+    if (valor.isEmpty())
+        return nulo();
+    QString guardado = valor.left(kTamanhoTexto);
+    if (guardado.contains(QChar(0)))
+        guardado = guardado.replace(QChar(0), QStringLiteral("\\0")).left(kTamanhoTexto);
+    return guardado;
+}
 
 // The box number as a number, leading zeros dropped; null when it is not
 // one, or is no pre-label at all (all zeros): a record of pre-label 0 would
 // point at nothing, and the grid would never show it.
 QVariant numeroCaixa(const QString& texto)
 {
-    const QString limpo = texto.trimmed();
-    bool inteiro = false;
-    const qlonglong valor = limpo.toLongLong(&inteiro);
-    if (inteiro)
-        return valor == 0 ? nulo() : QVariant(valor);
-    bool real = false;
-    const double numero = limpo.toDouble(&real);
-    return real && numero != 0 ? QVariant(numero) : nulo();
+    // Digits only: a text cut at a NUL or written as "1e3" is no pre-label.
+    const std::optional<qint64> valor = NumeroInteiro(texto.trimmed());
+    return valor && *valor > 0 ? QVariant(qlonglong(*valor)) : nulo();
 }
 
 QVariant textoDataHora(const QVariant& valor)

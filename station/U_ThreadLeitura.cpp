@@ -677,17 +677,26 @@ void TThreadLeitura::Execute()
         while (!Terminated()) {
             Log(QStringLiteral("Inicia ZeraVariaveisThread"));
             ZeraVariaveisThread();
-            FRetorno = GetValue();
-            Log(QStringLiteral("Valor Retorno GetValue(PLC) Fora: ") + FRetorno);
-            const bool caixa = !FRetorno.isEmpty();
-            if (caixa) {
-                Log(QStringLiteral("Passo DSR = 0 "));
-                Sincronizar();
-                if (vERRO.isEmpty())
-                    ValidarCaixa();
-                // Lot separation and registration, one unit.
-                if (vERRO.isEmpty())
-                    RegistrarProducao();
+            bool caixa = false;
+            try {
+                FRetorno = GetValue();
+                Log(QStringLiteral("Valor Retorno GetValue(PLC) Fora: ") + FRetorno);
+                caixa = !FRetorno.isEmpty();
+                if (caixa) {
+                    Log(QStringLiteral("Passo DSR = 0 "));
+                    Sincronizar();
+                    if (vERRO.isEmpty())
+                        ValidarCaixa();
+                    // Lot separation and registration, one unit.
+                    if (vERRO.isEmpty())
+                        RegistrarProducao();
+                }
+            } catch (const TTextoIlegivel& ilegivel) {
+                // Bad input from the line is the box's error, not the
+                // run's: its record, its reply, and the next box.
+                caixa = true;
+                vERRO = erros::ERROR_9999 + QStringLiteral(": ") + QString::fromStdString(ilegivel.what());
+                Log(QStringLiteral("Texto ilegível: ") + vERRO);
             }
             if (!vERRO.isEmpty())
                 registros::GravarRegistroErroCiclo(*this);

@@ -91,14 +91,15 @@ TFaixaPesoPadrao FaixaPesoPadrao(double pesoLiquido, double pesoPadrao, double v
 
 namespace {
 
-// A field of the message that must be a number: a box that carries anything
-// else cannot be processed and ends the run (its record keeps the message).
+// A field of the message that must be a number: a text that carries
+// anything else is no box message (its record keeps the text).
 qint64 numeroObrigatorio(const QString& texto, const char* campo)
 {
     const std::optional<qint64> numero = NumeroInteiro(texto);
     if (!numero)
-        throw std::runtime_error(std::string(campo) + " não numérico na mensagem da caixa: \"" + texto.toStdString()
-                                 + "\"");
+        throw TTextoIlegivel((QString::fromUtf8(campo) + QStringLiteral(" não numérico na mensagem da caixa: \"")
+                              + TextoCitavel(texto) + u'"')
+                                 .toStdString());
     return *numero;
 }
 
@@ -241,6 +242,9 @@ void TThreadLeitura::ValidarCaixa()
     FNumeroCaixa = m.numeroCaixa;
     if (FNumeroCaixa.isEmpty() || FNumeroCaixa == QLatin1String("0000000000"))
         vERRO = erros::ERROR_0001;
+    // Digits, before any use: a NUL in the field would cut the id short.
+    else
+        numeroObrigatorio(FNumeroCaixa, "Número da caixa");
     if (vERRO.isEmpty() && caixaUtilizada(*this))
         vERRO = erros::ERROR_0005;
     if (vERRO.isEmpty())

@@ -1,5 +1,6 @@
 #include "CaixasLinha.h"
 #include "EstacaoTeste.h"
+#include "ErrosLeitura.h"
 #include "StandIn.h"
 
 #include <QLineEdit>
@@ -132,8 +133,8 @@ void TestLinhaQuelmark::textoIlegivel_data()
     QTest::newRow("binary bytes") << QByteArray("\x01\x02" "ABCDEFG\xff\xfe;zz\x00zzzzzz;\x80\x81\x82\x83\x84", 25);
 }
 
-// A complete text that cannot be read ends the run once: one record with the
-// text, the window stopped; nothing more comes of the same bytes.
+// A complete text that cannot be read is bad input: one record with the text
+// and the reason, and the run goes on with the next box.
 void TestLinhaQuelmark::textoIlegivel()
 {
     QFETCH(QByteArray, texto);
@@ -145,16 +146,28 @@ void TestLinhaQuelmark::textoIlegivel()
     const qint64 ultimo = ultimoRegistro();
 
     estacao->write(texto + "\r\n");
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QTRY_COMPARE(janela->caixasProcessadas(), 1);
     const QList<QVariantList> novos = m_estacao->banco().sql(
-        QStringLiteral("SELECT STRING_PLC, ID_LINHA_PRODUCAO FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRODUCAO_AUTOMATICA > ?"),
+        QStringLiteral("SELECT STRING_PLC, MENSAGEM_ERRO FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRODUCAO_AUTOMATICA > ?"),
         {ultimo});
     QCOMPARE(novos.size(), 1);
-    QCOMPARE(novos.first().value(0).toString(), QString::fromLatin1(texto));
-    QVERIFY(janela->vErroThread);
-    QCOMPARE(janela->edtprogresso->text(), QStringLiteral("Parado"));
-    QTest::qWait(300);
-    QCOMPARE(ultimoRegistro(), novos.isEmpty() ? ultimo : ultimo + 1);
+    // Kept as received; a NUL as "\0", which a server's text column takes.
+    QCOMPARE(novos.first().value(0).toString(),
+             QString::fromLatin1(texto).replace(QChar(0), QStringLiteral("\\0")));
+    QVERIFY2(novos.first().value(1).toString().startsWith(erros::ERROR_9999 + QStringLiteral(": ")),
+             qPrintable(novos.first().value(1).toString()));
+    QVERIFY(!janela->vErroThread);
+
+    estacao->write((textoQuelmark(QStringLiteral("0000001"), 100101, 1, 20150) + QStringLiteral("\r\n")).toLatin1());
+    QTRY_COMPARE(janela->caixasProcessadas(), 2);
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA > %1 AND MENSAGEM_ERRO = "
+                                                       "'Gerado Lote Entrada'").arg(ultimo)),
+             1);
+    QVERIFY(janela->ThreadAtual() && janela->ThreadAtual()->isRunning());
+
+    janela->pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
 }
 
 QTEST_MAIN(TestLinhaQuelmark)

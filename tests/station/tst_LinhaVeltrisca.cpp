@@ -40,7 +40,8 @@ private slots:
     void respostaNaConexaoDoTexto();
     void reenvioAposReconexao();
     void latenciaDoTextoSemFimDeLinha();
-    void lixoEncerraExecucaoComUmRegistro();
+    void textoIlegivelUmRegistroUmaResposta_data();
+    void textoIlegivelUmRegistroUmaResposta();
     void caixasValidadasComSimulador();
 
 private:
@@ -261,8 +262,24 @@ void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
 
 // A text that is no box message (its product code is no number) cannot be
 // processed: the run ends, with one record of what was received, and no reply.
-void TestLinhaVeltrisca::lixoEncerraExecucaoComUmRegistro()
+// A text that cannot be read as a box message is bad input: its one record
+// (ERROR_9999 with the text and the reason), its "400: " reply on its
+// connection, and the next good box is registered. Nobody who can reach the
+// port stops the line.
+void TestLinhaVeltrisca::textoIlegivelUmRegistroUmaResposta_data()
 {
+    QTest::addColumn<QByteArray>("texto");
+    QTest::newRow("garbage") << QByteArray("\x00\x01\x02\xff\xfe\x80 garbage \x1b[0m \x7f", 23);
+    QTest::newRow("quotes in the product") << QByteArray("0001'0101000000300111D01%20150g");
+    QTest::newRow("percent in the box id") << QByteArray("000100101000%00300111D01%20150g");
+    QTest::newRow("NUL in the box id") << QByteArray("000100101000000\0" "30011D01%20150g", 31);
+    QTest::newRow("a question") << QByteArray("HELLO?");
+    QTest::newRow("pieces not digits") << QByteArray("000100101000000300111DX1%20150g");
+}
+
+void TestLinhaVeltrisca::textoIlegivelUmRegistroUmaResposta()
+{
+    QFETCH(QByteArray, texto);
     JanelaTeste& janela = m_estacao->abrirJanela();
     const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
@@ -270,13 +287,20 @@ void TestLinhaVeltrisca::lixoEncerraExecucaoComUmRegistro()
     QVERIFY(controlador.conectar(porta));
     const QString filtro = QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_9999: Erro geral: %'");
     const int antes = m_estacao->contarRegistros(filtro);
-    controlador.socket.write(QByteArray("\x00\x01\x02\xff\xfe\x80 garbage \x1b[0m \x7f", 23));
-    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+
+    controlador.socket.write(texto);
+    QTRY_VERIFY(controlador.lerRespostas().startsWith("400: ERROR_9999: Erro geral: "));
+    QTest::qWait(100);
+    const QByteArray resposta = controlador.lerRespostas();
+    QVERIFY2(!resposta.contains('\0') && !resposta.contains('\r') && !resposta.contains('\n'), resposta.constData());
     QCOMPARE(m_estacao->contarRegistros(filtro), antes + 1);
     QCOMPARE(m_estacao->contarRegistros(filtro + QStringLiteral(" AND STRING_PLC IS NOT NULL")), antes + 1);
-    QCOMPARE(janela.caixasProcessadas(), 0);
-    QVERIFY(janela.vErroThread);
-    QCOMPARE(controlador.lerRespostas(), QByteArray());
+
+    QCOMPARE(controlador.enviarCaixa("000100101000000300111D01%20150g"), kTransacaoOk);
+    QCOMPARE(janela.caixasProcessadas(), 2);
+    QVERIFY(!janela.vErroThread);
+    QVERIFY(m_estacao->pararEstacao());
+    QVERIFY(m_estacao->erros.isEmpty());
 }
 
 // The line's controller simulator sends boxes of every outcome: each gets

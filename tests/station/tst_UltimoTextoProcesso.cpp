@@ -48,6 +48,16 @@ int contarCaixas(BancoTeste& banco)
     return banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA")).value(0).value(0).toInt();
 }
 
+// The database refuses to register the box of pre-label `id` (its station
+// record): the station's run ends on it, with the failure's record.
+void recusarRegistroDaCaixa(BancoTeste& banco, qint64 id)
+{
+    banco.sql(QStringLiteral("CREATE TRIGGER KORVA_PCP.RECUSA_CAIXA BEFORE INSERT ON PRODUCAO_AUTOMATICA "
+                             "WHEN NEW.MENSAGEM_ERRO = 'Gerado Lote Entrada' AND NEW.ID_PRE_ETIQUETA = %1 BEGIN "
+                             "SELECT RAISE(ABORT, 'registro recusado'); END")
+                  .arg(id));
+}
+
 } // namespace
 
 class TestUltimoTextoProcesso : public QObject {
@@ -154,26 +164,30 @@ void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("desfecho");   // the record's mensagem_erro, as it starts
+    QTest::addColumn<bool>("recusarRegistro");   // the database refuses the box's registration
 
     QTest::newRow("registered box") << mensagemCaixa(QStringLiteral("000100101"), kPrimeira)
-                                    << QStringLiteral("Gerado Lote Entrada");
+                                    << QStringLiteral("Gerado Lote Entrada") << false;
     // Its record has no line: it must still be found as the line's last.
     QTest::newRow("unknown pre-label") << mensagemCaixa(QStringLiteral("000100101"), 999999999)
-                                       << QStringLiteral("ERROR_0004");
+                                       << QStringLiteral("ERROR_0004") << false;
     // The run ends on it without a reply; its record is the failure's.
-    QTest::newRow("failure that ends the run") << mensagemCaixa(QStringLiteral("0001A0101"), kPrimeira)
-                                               << QStringLiteral("ERROR_9999");
+    QTest::newRow("failure that ends the run") << mensagemCaixa(QStringLiteral("000100101"), kPrimeira)
+                                               << QStringLiteral("ERROR_9999") << true;
 }
 
 void TestUltimoTextoProcesso::textoReenviadoAoNovoProcesso()
 {
     QFETCH(QString, texto);
     QFETCH(QString, desfecho);
+    QFETCH(bool, recusarRegistro);
 
     BancoTeste banco;
     if (banco.noServidor())
         QSKIP("station-host is given a stand-in database folder");
     const QString pastaBanco = prepararLinha(banco);
+    if (recusarRegistro)
+        recusarRegistroDaCaixa(banco, kPrimeira);
     auto registros = [&banco](const QString& stringPlc) {
         QStringList desfechos;
         for (const QVariantList& l : banco.sql(QStringLiteral("SELECT MENSAGEM_ERRO FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
@@ -244,8 +258,9 @@ void TestUltimoTextoProcesso::falhaReenviadaNaMesmaJanela()
         }();
         return servidor ? servidor->serverPort() : 0;
     };
-    // A product code that is no number ends the run.
-    const QByteArray texto = mensagemCaixa(QStringLiteral("0001A0101"), 3001).toLatin1();
+    // A box whose registration the database refuses ends the run.
+    recusarRegistroDaCaixa(estacao.banco(), 3001);
+    const QByteArray texto = mensagemCaixa(QStringLiteral("000100101"), 3001).toLatin1();
     const QString filtro = QStringLiteral("STRING_PLC = '%1'").arg(QString::fromLatin1(texto));
 
     const QString nomeTrava = QStringLiteral("trava-falha");

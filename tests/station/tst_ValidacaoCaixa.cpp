@@ -32,8 +32,8 @@ private slots:
     void verificacoes_data();
     void verificacoes();
     void pesoPadraoRegistradoNoPesoDoProduto();
-    void campoNaoNumericoEncerraExecucao_data();
-    void campoNaoNumericoEncerraExecucao();
+    void campoNaoNumericoIlegivel_data();
+    void campoNaoNumericoIlegivel();
     void almoxarifadoDaOrdemDaPropriaCaixa();
     void pecasRestantes_data();
     void pecasRestantes();
@@ -255,21 +255,25 @@ void TestValidacaoCaixa::pesoPadraoRegistradoNoPesoDoProduto()
     QCOMPARE(outra.execucao().Peso_Gravar, 11.145);   // 12.345 kg less the 1.2 kg box
 }
 
-void TestValidacaoCaixa::campoNaoNumericoEncerraExecucao_data()
+void TestValidacaoCaixa::campoNaoNumericoIlegivel_data()
 {
     QTest::addColumn<QString>("mensagem");
     QTest::newRow("product code") << caixa("0001A0101", "0000003001", "01", "20150g");
     QTest::newRow("box number") << caixa(kPaleta, "00000030X1", "01", "20150g");
     QTest::newRow("pieces") << caixa(kPaleta, "0000003001", "0X", "20150g");
     QTest::newRow("garbage") << QString::fromLatin1("\x01\x02\xff garbage \x1b[0m");
+    // A NUL in the box id would cut the id short: the text is no box message.
+    QTest::newRow("NUL in the box id") << caixa(kPaleta, QString::fromLatin1("000000\0" "301", 10), "01", "20150g");
+    QTest::newRow("quote and percent") << caixa(kPaleta, "000'%3001", "01", "20150g");
 }
 
-void TestValidacaoCaixa::campoNaoNumericoEncerraExecucao()
+void TestValidacaoCaixa::campoNaoNumericoIlegivel()
 {
     QFETCH(QString, mensagem);
     BancadaOrdem bancada;
     bancada.fixarRelogio(QDateTime(QDate::currentDate(), QTime(10, 0)));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, validar(bancada, mensagem));
+    // Bad input, not a failure of the station: the cycle records it and goes on.
+    QVERIFY_THROWS_EXCEPTION(TTextoIlegivel, validar(bancada, mensagem));
 }
 
 void TestValidacaoCaixa::almoxarifadoDaOrdemDaPropriaCaixa()
