@@ -49,11 +49,13 @@ QStringList fallbackConnectionParams()
 
 int controllerQuietMs()
 {
-    constexpr int kDefault = 50;
+    // Long enough for a real network: a text's pieces may come a few hundred
+    // milliseconds apart.
+    constexpr int kDefault = 500;
     QSettings settings(settingsFile(), QSettings::IniFormat);
     bool ok = false;
     const int value = settings.value(QStringLiteral("station/controller_quiet_ms")).toInt(&ok);
-    return ok && value >= 1 && value <= 10000 ? value : kDefault;
+    return ok && value >= kControllerQuietMinMs && value <= 10000 ? value : kDefault;
 }
 
 void storeRolePassword(const QString& password)

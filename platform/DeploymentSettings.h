@@ -28,8 +28,10 @@ void storeRolePassword(const QString& password);
 QString generateRolePassword();
 
 // How long a line controller's link must stay quiet before a text it sent
-// without a line end counts as complete: [station] controller_quiet_ms of the
-// deployment file, 50 ms when unset or not a number from 1 to 10000.
+// without a line end (and not shaped as a whole box message) counts as
+// complete: [station] controller_quiet_ms of the deployment file, 500 ms when
+// unset or not a number from kControllerQuietMinMs to 10000.
+constexpr int kControllerQuietMinMs = 500;
 int controllerQuietMs();
 
 // The deployment file: $KORVA_STATION_SETTINGS, else

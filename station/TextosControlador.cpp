@@ -26,7 +26,21 @@ QList<QByteArray> TMontadorTextos::Acrescentar(const QByteArray& bytes)
         textos << m_pendente.left(kLimiteTexto);
         m_pendente.remove(0, kLimiteTexto);
     }
+    // A whole box message needs no quiet time: nothing follows its weight.
+    if (MensagemCaixaCompleta(m_pendente))
+        textos << std::exchange(m_pendente, QByteArray());
     return textos;
+}
+
+bool TMontadorTextos::MensagemCaixaCompleta(const QByteArray& texto)
+{
+    constexpr qsizetype kInicioPeso = 25;
+    if (texto.size() < kInicioPeso + 2 || !texto.endsWith('g'))
+        return false;
+    for (qsizetype i = kInicioPeso; i < texto.size() - 1; ++i)
+        if (texto.at(i) < '0' || texto.at(i) > '9')
+            return false;
+    return true;
 }
 
 QByteArray TMontadorTextos::Concluir()

@@ -6,10 +6,11 @@ class QTcpSocket;
 class TFilaTextos;
 
 // A line controller's link is a stream of bytes. A text is complete at its
-// line end (CR, LF or both) or, for a controller that sends none, once the
-// link has been quiet for a short time; the stream is cut into texts here,
-// never into reads: several texts in one read are several texts, a text split
-// across reads is one.
+// line end (CR, LF or both), as soon as it holds a whole box message (its
+// shape ends with the weight's digits and "g"), or, for anything else from a
+// controller that sends no line ends, once the link has been quiet for a
+// while; the stream is cut into texts here, never into reads: several texts
+// in one read are several texts, a text split across reads is one.
 class TMontadorTextos {
 public:
     // A text that reaches this length without a line end is taken as it is:
@@ -19,6 +20,9 @@ public:
     // Adds received bytes; returns the texts they completed, in order, without
     // their line ends. Empty lines are no texts.
     QList<QByteArray> Acrescentar(const QByteArray& bytes);
+    // True when `texto` has the shape of a whole box message: the fixed
+    // fields (25 characters), then the weight's digits, then "g".
+    static bool MensagemCaixaCompleta(const QByteArray& texto);
     // The bytes received after the last line end, taken as a complete text
     // (the link went quiet or closed); empty when there are none.
     QByteArray Concluir();

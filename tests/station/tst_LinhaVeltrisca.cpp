@@ -125,6 +125,11 @@ void TestLinhaVeltrisca::textosJuntosEPartidos_data()
         << L{"000100101000000300111D01%20150g\n000100101000000300211D01%20150g\n000100101000000300311D01%20150g\n"} << 0 << 3;
     QTest::newRow("one text in two writes, no line end")
         << L{"0001001010000003001", "11D01%20150g"} << 10 << 1;
+    // A network that splits a box: it is one box, taken when whole.
+    QTest::newRow("one text in two writes 100 ms apart, no line end")
+        << L{"0001001010000003001", "11D01%20150g"} << 100 << 1;
+    QTest::newRow("one text in two writes 400 ms apart, no line end")
+        << L{"000100101000000300111D01%201", "50g"} << 400 << 1;
     QTest::newRow("one text in two writes, line ends, slow")
         << L{"000100101000000300111D01%20150g\r\n0001001010000003002", "11D01%20150g\r\n"} << 300 << 2;
 }
@@ -210,8 +215,8 @@ void TestLinhaVeltrisca::reenvioAposReconexao()
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
-// What waiting for the quiet time costs a controller that ends its texts
-// with nothing: the reply comes that much later than after a line end.
+// A controller that ends its box messages with nothing gets its replies as
+// soon as one that ends them with a line end.
 void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
@@ -253,9 +258,10 @@ void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
                                {id});
     const double comFim = mediana("\r\n", 3001);
     const double semFim = mediana(QByteArray(), 5001);
-    qInfo("median reply time: %.1f ms after a line end, %.1f ms without one (quiet time 50 ms)", comFim, semFim);
+    qInfo("median reply time: %.1f ms after a line end, %.1f ms without one", comFim, semFim);
     QVERIFY(comFim >= 0 && semFim >= 0);
-    QVERIFY2(semFim - comFim < 150, qPrintable(QString::number(semFim - comFim)));
+    // A whole box message is taken at once, without waiting for the quiet time.
+    QVERIFY2(semFim - comFim < 50, qPrintable(QString::number(semFim - comFim)));
 
     QVERIFY(m_estacao->pararEstacao());
 }

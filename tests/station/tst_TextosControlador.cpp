@@ -28,6 +28,16 @@ void TestTextosControlador::cortes_data()
     QTest::newRow("empty lines are no texts") << L{"\r\n\r\nA1\r\n\n"} << L{"A1"} << QByteArray() << true;
     QTest::newRow("no line end: one text when quiet") << L{"0001", "00101"} << L{} << QByteArray("000100101") << false;
     QTest::newRow("text then an unfinished one") << L{"A1\r\nB"} << L{"A1"} << QByteArray("B") << true;
+    const QByteArray caixa("000100101000000300111D01%20150g");
+    QTest::newRow("whole box message: at once") << L{caixa} << L{caixa} << QByteArray() << false;
+    QTest::newRow("box message split in its fields") << L{caixa.left(19), caixa.mid(19)} << L{caixa} << QByteArray()
+                                                     << false;
+    QTest::newRow("box message split in its weight waits") << L{caixa.left(29)} << L{} << caixa.left(29) << false;
+    QTest::newRow("line end after a whole box message adds nothing") << L{caixa, "\r\n"} << L{caixa} << QByteArray()
+                                                                     << true;
+    QTest::newRow("a g after a short text is no box") << L{"HELLO 12g"} << L{} << QByteArray("HELLO 12g") << false;
+    QTest::newRow("a g after letters is no box") << L{caixa.left(25) + "20x50g"} << L{} << caixa.left(25) + "20x50g"
+                                                 << false;
     QTest::newRow("binary bytes stay one text") << L{QByteArray("\x00\x01\xff\xfe garbage", 13)} << L{}
                                                << QByteArray("\x00\x01\xff\xfe garbage", 13) << false;
 }
