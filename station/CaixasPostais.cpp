@@ -100,6 +100,12 @@ std::optional<TTextoRecebido> TFilaTextos::Retirar()
     return m_textos.dequeue();
 }
 
+qsizetype TFilaTextos::Descartar(quint64 conexao)
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    return m_textos.removeIf([conexao](const TTextoRecebido& recebido) { return recebido.conexao == conexao; });
+}
+
 QStringList TFilaTextos::Textos() const
 {
     QMutexLocker trava(&m_quadro.m_mutex);

@@ -74,6 +74,10 @@ public:
     std::optional<TTextoRecebido> Retirar();
     // The texts waiting, oldest first, left in the queue.
     QStringList Textos() const;
+    // Drops the texts of a connection that ended: nobody is there to get
+    // their replies, and its controller sends again what got none. Answers
+    // how many were dropped.
+    qsizetype Descartar(quint64 conexao);
 
 private:
     TQuadroCaixas& m_quadro;

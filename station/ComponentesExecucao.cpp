@@ -93,6 +93,9 @@ QTcpSocket* TComponentesExecucao::CriarSocketLista()
 
 void TComponentesExecucao::Fechar()
 {
+    // The controller texts of this run's connections end with them: a next
+    // run would take them with nobody to answer.
+    m_janela.DescartarTextosDasConexoes(ssClientAutomatizacao, ssServerAutomatizacao);
     for (QObject* componente : {static_cast<QObject*>(ComPortLeitor), static_cast<QObject*>(ComPortBalanca),
                                 static_cast<QObject*>(ssClientBalanca), static_cast<QObject*>(ssClientAutomatizacao),
                                 static_cast<QObject*>(ssServerAutomatizacao)})

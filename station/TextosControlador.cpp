@@ -1,5 +1,6 @@
 #include "TextosControlador.h"
 
+#include <QDebug>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -59,10 +60,16 @@ public:
         m_silencio.setSingleShot(true);
         connect(&m_silencio, &QTimer::timeout, this, [this] { Entregar(m_montador.Concluir()); });
         connect(socket, &QTcpSocket::readyRead, this, [this] { Ler(); });
-        // A text cut short by the end of its connection is still a text.
+        // A text belongs to its connection: when the connection ends, what it
+        // left unanswered goes with it (its controller sends it again).
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             m_silencio.stop();
-            Entregar(m_montador.Concluir());
+            const bool inacabado = !m_montador.Concluir().isEmpty();
+            const qsizetype descartados = m_fila.Descartar(m_conexao);
+            if (inacabado || descartados > 0)
+                qInfo().noquote() << QStringLiteral("Conexão %1 do controlador encerrada: %2 texto(s) sem resposta descartado(s)")
+                                         .arg(m_conexao)
+                                         .arg(descartados + (inacabado ? 1 : 0));
         });
     }
 

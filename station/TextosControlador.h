@@ -37,8 +37,9 @@ private:
 
 // Feeds what `socket` receives into `fila` as complete texts (8-bit text),
 // each marked with `conexao`, the id of the connection a reply goes back on.
-// A text without a line end counts as complete after `silencioMs` of quiet, or
-// when the connection closes. Once the connection has ended a text with a
+// A text without a line end counts as complete after `silencioMs` of quiet.
+// When the connection ends, its texts still waiting in `fila` and its
+// unfinished text are dropped. Once the connection has ended a text with a
 // line end, its texts wait for their line ends: a rest without one counts as
 // complete only after kSilencioComFimDeLinhaMs of quiet. Runs on the socket's thread; the reader goes
 // with the socket.

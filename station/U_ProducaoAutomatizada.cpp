@@ -494,6 +494,25 @@ bool TF_ProducaoAutomatizada::ResponderConexao(quint64 conexao, const QByteArray
     return false;
 }
 
+void TF_ProducaoAutomatizada::DescartarTextosDasConexoes(QTcpSocket* cliente, QTcpServer* servidor)
+{
+    auto descartar = [this](const QTcpSocket* socket) {
+        const QVariant conexao = socket->property(kPropriedadeConexao);
+        if (!conexao.isValid())
+            return;
+        const qsizetype descartados = vRetornossClientAutomatizacao.Descartar(conexao.toULongLong())
+                                      + vRetornossServerAutomatizacao.Descartar(conexao.toULongLong());
+        if (descartados > 0)
+            Monitoragem(QStringLiteral("Execução encerrada: %1 texto(s) do controlador sem resposta descartado(s)")
+                            .arg(descartados));
+    };
+    if (cliente)
+        descartar(cliente);
+    if (servidor)
+        for (const QTcpSocket* conexao : servidor->findChildren<QTcpSocket*>())
+            descartar(conexao);
+}
+
 void TF_ProducaoAutomatizada::FecharPerifericosDasExecucoes()
 {
     for (const auto& execucao : m_execucoes)

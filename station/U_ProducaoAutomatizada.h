@@ -150,6 +150,9 @@ public:
     // Sends a reply on the controller connection `conexao` (user-interface
     // thread); false when that connection is gone.
     bool ResponderConexao(quint64 conexao, const QByteArray& resposta);
+    // Drops the waiting texts of a run's controller connections: the client
+    // socket's and those of the server's accepted connections.
+    void DescartarTextosDasConexoes(QTcpSocket* cliente, QTcpServer* servidor);
 
     // Closes the peripherals of every run not yet freed, so that a new run
     // finds its ports and addresses free while older runs are still finishing.

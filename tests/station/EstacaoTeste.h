@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@ public:
     using Fabrica = std::function<std::unique_ptr<TThreadLeitura>(JanelaTeste&)>;
     Fabrica fabrica;
     QList<QPointer<TThreadLeitura>> criadas;   // every run this window created
+    std::atomic<int> caixasEmValidacao{0};      // for runs a test slows down
 
 protected:
     std::unique_ptr<TThreadLeitura> CriarThreadLeitura() override

@@ -23,6 +23,23 @@ protected:
             TThreadLeitura::ValidarCaixa();
     }
 };
+// A run whose box checks take a while, as on a busy database: the texts
+// after the first wait in the queue meanwhile.
+class ValidacaoLenta : public TThreadLeitura {
+public:
+    explicit ValidacaoLenta(JanelaTeste& janela) : TThreadLeitura(janela, janela.edtprogresso), m_janela(janela) {}
+
+protected:
+    void ValidarCaixa() override
+    {
+        ++m_janela.caixasEmValidacao;
+        QThread::msleep(500);
+        TThreadLeitura::ValidarCaixa();
+    }
+
+private:
+    JanelaTeste& m_janela;
+};
 } // namespace
 
 // A Veltrisca line end to end: the controller connects to the station's
@@ -39,6 +56,7 @@ private slots:
     void textosJuntosEPartidos();
     void respostaNaConexaoDoTexto();
     void reenvioAposReconexao();
+    void textosPendentesAoParar();
     void latenciaDoTextoSemFimDeLinha();
     void textoIlegivelUmRegistroUmaResposta_data();
     void textoIlegivelUmRegistroUmaResposta();
@@ -190,7 +208,8 @@ void TestLinhaVeltrisca::reenvioAposReconexao()
     const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
 
-    // The controller sends a box and loses its connection before the reply.
+    // The controller sends a box and loses its connection before the reply:
+    // the box is taken, or dropped with its connection if it was still waiting.
     const QByteArray texto("000100101000000300111D01%20150g\r\n");
     {
         Controlador perdido;
@@ -199,10 +218,11 @@ void TestLinhaVeltrisca::reenvioAposReconexao()
         perdido.socket.flush();
         perdido.socket.abort();
     }
-    QTRY_COMPARE(janela.caixasProcessadas(), 1);
+    QTest::qWait(300);
+    QVERIFY(janela.caixasProcessadas() <= 1);
 
     // Reconnected, it sends the same text again: it gets the reply, and the
-    // box is not taken a second time.
+    // box is taken once.
     Controlador reconectado;
     QVERIFY(reconectado.conectar(porta));
     QCOMPARE(reconectado.enviarCaixa(texto), kTransacaoOk);
@@ -217,6 +237,44 @@ void TestLinhaVeltrisca::reenvioAposReconexao()
 
 // A controller that ends its box messages with nothing gets its replies as
 // soon as one that ends them with a line end.
+// A run stopped with texts still waiting drops them with its connections:
+// the next run does not take them with nobody to answer, and the
+// controller's resends are each taken once.
+void TestLinhaVeltrisca::textosPendentesAoParar()
+{
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ValidacaoLenta>(j); };
+    quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta != 0);
+    const QList<QByteArray> textos{"000100101000000300111D01%20150g", "000100101000000300211D01%20150g",
+                                   "000100101000000300311D01%20150g"};
+    {
+        Controlador controlador;
+        QVERIFY(controlador.conectar(porta));
+        controlador.socket.write(textos.join("\r\n") + "\r\n");
+        // The first box is being checked, the other two wait: stop.
+        QTRY_COMPARE(janela.caixasEmValidacao.load(), 1);
+        janela.pararEstacao();
+        QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    }
+    // The box being checked is finished; "Parar" closed its connection.
+    QCOMPARE(janela.caixasProcessadas(), 1);
+
+    porta = m_estacao->iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta != 0);
+    QTest::qWait(300);
+    QCOMPARE(janela.caixasProcessadas(), 1);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(porta));
+    for (const QByteArray& texto : textos.mid(1))
+        QCOMPARE(controlador.enviarCaixa(texto), kTransacaoOk);
+    QCOMPARE(janela.caixasProcessadas(), 3);
+    for (int id : {3001, 3002, 3003})
+        QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRE_ETIQUETA = %1").arg(id)), 1);
+    QVERIFY(m_estacao->pararEstacao());
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
 void TestLinhaVeltrisca::latenciaDoTextoSemFimDeLinha()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();

@@ -79,11 +79,14 @@ private:
     // A connection to the station, retried while the new process starts.
     std::unique_ptr<QTcpSocket> conectar();
     QString lerResposta(QTcpSocket& conexao);
-    // Sends a text and leaves before any reply, as a controller whose link drops.
+    // Sends a text and reads no reply, as a controller whose link drops with
+    // the station: the connection stays open (a text whose connection ends
+    // is dropped unanswered) until the station's process is gone.
     bool enviarEPartir(const QString& texto);
 
     QTemporaryDir m_temp;
     quint16 m_porta = 0;
+    std::unique_ptr<QTcpSocket> m_conexaoPerdida;
 };
 
 QString TestUltimoTextoProcesso::prepararLinha(BancoTeste& banco)
@@ -156,7 +159,7 @@ bool TestUltimoTextoProcesso::enviarEPartir(const QString& texto)
         return false;
     conexao->write(texto.toLatin1() + "\r\n");
     const bool escrito = conexao->waitForBytesWritten(5000);
-    conexao->disconnectFromHost();
+    m_conexaoPerdida = std::move(conexao);
     return escrito;
 }
 
