@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -56,6 +57,37 @@ int controllerQuietMs()
     bool ok = false;
     const int value = settings.value(QStringLiteral("station/controller_quiet_ms")).toInt(&ok);
     return ok && value >= kControllerQuietMinMs && value <= 10000 ? value : kDefault;
+}
+
+namespace {
+
+int intSetting(const char* key, int minimum, int maximum, int fallback)
+{
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    bool ok = false;
+    const int value = settings.value(QLatin1String(key)).toInt(&ok);
+    return ok && value >= minimum && value <= maximum ? value : fallback;
+}
+
+} // namespace
+
+int controllerQueueTexts() { return intSetting("station/controller_queue_texts", 1, 10000, 32); }
+
+int controllerMaxConnections() { return intSetting("station/controller_max_connections", 1, 1000, 16); }
+
+QString controllerListenAddress()
+{
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("station/controller_listen_address")).toString().trimmed();
+}
+
+QStringList controllerAllowedPeers()
+{
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    // QSettings reads a comma-separated value as a list.
+    const QVariant value = settings.value(QStringLiteral("station/controller_allowed_peers"));
+    const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u' ') : value.toString();
+    return text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
 }
 
 void storeRolePassword(const QString& password)

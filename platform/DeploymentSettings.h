@@ -34,6 +34,24 @@ QString generateRolePassword();
 constexpr int kControllerQuietMinMs = 500;
 int controllerQuietMs();
 
+// How many complete texts one controller connection may have waiting to be
+// taken: [station] controller_queue_texts, 32 when unset or not a number
+// from 1 to 10000. More are dropped.
+int controllerQueueTexts();
+
+// How many controller connections the station's server keeps at once:
+// [station] controller_max_connections, 16 when unset or not a number from 1
+// to 1000. A new one beyond that closes the one idle longest.
+int controllerMaxConnections();
+
+// The address the station's controller server listens on: [station]
+// controller_listen_address, every interface when unset or not an address.
+QString controllerListenAddress();
+
+// The controller addresses allowed to connect: [station]
+// controller_allowed_peers, separated by commas or spaces; empty allows any.
+QStringList controllerAllowedPeers();
+
 // The deployment file: $KORVA_STATION_SETTINGS, else
 // <user config dir>/Brevanta/ProducaoAutomatica.ini
 QString settingsFile();

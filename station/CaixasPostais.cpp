@@ -84,34 +84,66 @@ QString TCaixaPostal::Retirar()
     return std::exchange(m_texto, QString());
 }
 
-void TFilaTextos::Enfileirar(const QString& texto, quint64 conexao)
+void TFilaTextos::DefinirLimitePorConexao(qsizetype limite)
 {
     QMutexLocker trava(&m_quadro.m_mutex);
-    m_textos.enqueue({texto, conexao});
+    m_limite = qMax<qsizetype>(1, limite);
+}
+
+bool TFilaTextos::Enfileirar(const QString& texto, quint64 conexao)
+{
+    QMutexLocker trava(&m_quadro.m_mutex);
+    QQueue<QString>& textos = m_porConexao[conexao];
+    if (textos.size() >= m_limite)
+        return false;
+    if (textos.isEmpty())
+        m_vez.enqueue(conexao);
+    textos.enqueue(texto);
     ++m_quadro.m_geracao;
     m_quadro.m_mudou.wakeAll();
+    return true;
 }
 
 std::optional<TTextoRecebido> TFilaTextos::Retirar()
 {
     QMutexLocker trava(&m_quadro.m_mutex);
-    if (m_textos.isEmpty())
+    if (m_vez.isEmpty())
         return std::nullopt;
-    return m_textos.dequeue();
+    const quint64 conexao = m_vez.dequeue();
+    QQueue<QString>& textos = m_porConexao[conexao];
+    TTextoRecebido recebido{textos.dequeue(), conexao};
+    // A connection with more goes to the back of the line.
+    if (textos.isEmpty())
+        m_porConexao.remove(conexao);
+    else
+        m_vez.enqueue(conexao);
+    return recebido;
 }
 
 qsizetype TFilaTextos::Descartar(quint64 conexao)
 {
     QMutexLocker trava(&m_quadro.m_mutex);
-    return m_textos.removeIf([conexao](const TTextoRecebido& recebido) { return recebido.conexao == conexao; });
+    const qsizetype descartados = m_porConexao.value(conexao).size();
+    m_porConexao.remove(conexao);
+    m_vez.removeAll(conexao);
+    return descartados;
 }
 
 QStringList TFilaTextos::Textos() const
 {
     QMutexLocker trava(&m_quadro.m_mutex);
+    // The order of Retirar: one text of each connection in turn.
+    QHash<quint64, qsizetype> tomados;
+    QQueue<quint64> vez = m_vez;
     QStringList textos;
-    for (const TTextoRecebido& recebido : m_textos)
-        textos << recebido.texto;
+    while (!vez.isEmpty()) {
+        const quint64 conexao = vez.dequeue();
+        const QQueue<QString>& daConexao = m_porConexao[conexao];
+        qsizetype& n = tomados[conexao];
+        textos << daConexao.at(n++);
+        if (n < daConexao.size())
+            vez.enqueue(conexao);
+    }
     return textos;
 }
 

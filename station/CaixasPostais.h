@@ -1,5 +1,6 @@
 #pragma once
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QQueue>
 #include <QMutex>
 #include <QString>
@@ -60,19 +61,27 @@ struct TTextoRecebido {
     quint64 conexao = 0;
 };
 
-// The texts of a controller link in the order they arrived: socket events
-// add each complete text, the reading thread takes them one by one. Nothing
-// is replaced, so nothing received is lost or merged.
+// The texts of a controller link: socket events add each complete text, the
+// reading thread takes them one by one. Nothing is replaced or merged. Each
+// connection's texts keep their order; connections are taken in turn, so a
+// burst on one does not hold back another's box. A connection holds at most
+// `limitePorConexao` texts: more are dropped (Enfileirar says so), which
+// bounds what a flood can cost.
 class TFilaTextos {
 public:
     explicit TFilaTextos(TQuadroCaixas& quadro) : m_quadro(quadro) {}
     TFilaTextos(const TFilaTextos&) = delete;
     TFilaTextos& operator=(const TFilaTextos&) = delete;
 
-    void Enfileirar(const QString& texto, quint64 conexao);
-    // The oldest text, taken off the queue; nothing when it is empty.
+    static constexpr qsizetype kLimitePadrao = 32;
+    void DefinirLimitePorConexao(qsizetype limite);
+
+    // False when the connection already holds its limit: the text is dropped.
+    bool Enfileirar(const QString& texto, quint64 conexao);
+    // The next connection's oldest text, taken off the queue; nothing when
+    // the queue is empty.
     std::optional<TTextoRecebido> Retirar();
-    // The texts waiting, oldest first, left in the queue.
+    // The texts waiting, in the order they would be taken, left in the queue.
     QStringList Textos() const;
     // Drops the texts of a connection that ended: nobody is there to get
     // their replies, and its controller sends again what got none. Answers
@@ -81,7 +90,9 @@ public:
 
 private:
     TQuadroCaixas& m_quadro;
-    QQueue<TTextoRecebido> m_textos;
+    qsizetype m_limite = kLimitePadrao;
+    QHash<quint64, QQueue<QString>> m_porConexao;
+    QQueue<quint64> m_vez;   // connections with texts, in the order they are served
 };
 
 // The reply given to the last controller text taken, so that a controller

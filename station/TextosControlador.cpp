@@ -86,8 +86,18 @@ private:
 
     void Entregar(const QByteArray& texto)
     {
-        if (!texto.isEmpty())
-            m_fila.Enfileirar(QString::fromLatin1(texto), m_conexao);
+        if (texto.isEmpty())
+            return;
+        if (m_fila.Enfileirar(QString::fromLatin1(texto), m_conexao)) {
+            m_descartados = 0;
+            return;
+        }
+        // A connection that sends faster than boxes are taken: what it sends
+        // beyond its share is dropped, said once per run of drops.
+        if (m_descartados++ == 0)
+            qWarning().noquote() << QStringLiteral("Conexão %1 do controlador: textos demais à espera; "
+                                                   "os seguintes são descartados até a fila andar")
+                                        .arg(m_conexao);
     }
 
     QTcpSocket* m_socket;
@@ -96,6 +106,7 @@ private:
     const int m_silencioMs;
     TMontadorTextos m_montador;
     QTimer m_silencio;
+    qint64 m_descartados = 0;
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "AnotacoesTsan.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -106,7 +108,12 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(pare
     resize(1137, 568);
     setWindowState(Qt::WindowMaximized);
 
+    m_relogioConexoes.start();
     m_silencioTextosMs = platform::deployment::controllerQuietMs();
+    m_maximoConexoes = platform::deployment::controllerMaxConnections();
+    m_enderecosPermitidos = platform::deployment::controllerAllowedPeers();
+    vRetornossServerAutomatizacao.DefinirLimitePorConexao(platform::deployment::controllerQueueTexts());
+    vRetornossClientAutomatizacao.DefinirLimitePorConexao(platform::deployment::controllerQueueTexts());
     PrepararConsultas();
     CriarControles();
     CriarComponentes();
@@ -433,6 +440,8 @@ void TF_ProducaoAutomatizada::LigarSsClientBalanca(QTcpSocket* socket)
 namespace {
 
 const char* const kPropriedadeConexao = "conexaoControlador";
+// When the connection last received anything (ms of the window's clock).
+const char* const kPropriedadeAtividade = "atividadeControlador";
 
 // A controller that vanished without closing its connection (cable pulled,
 // machine switched off) is noticed within about half a minute instead of
@@ -463,8 +472,16 @@ void TF_ProducaoAutomatizada::LigarSsServerAutomatizacao(QTcpServer* servidor)
     // Accepted connections are children of the server and go with it. Each
     // is its own stream of texts; a reply goes back on the connection its
     // text came from.
+    // Out of descriptors, the system refuses to accept: waiting a moment
+    // instead of being told again at once keeps a core from spinning.
+    connect(servidor, &QTcpServer::acceptError, servidor, [servidor](QAbstractSocket::SocketError) {
+        servidor->pauseAccepting();
+        QTimer::singleShot(1000, servidor, [servidor] { servidor->resumeAccepting(); });
+    });
     connect(servidor, &QTcpServer::newConnection, this, [this, servidor] {
         while (QTcpSocket* cliente = servidor->nextPendingConnection()) {
+            if (!AceitarConexao(servidor, cliente))
+                continue;
             const quint64 conexao = ++m_ultimaConexao;
             cliente->setProperty(kPropriedadeConexao, conexao);
             VigiarConexao(cliente);
@@ -478,6 +495,52 @@ void TF_ProducaoAutomatizada::LigarSsServerAutomatizacao(QTcpServer* servidor)
             connect(cliente, &QTcpSocket::disconnected, cliente, &QObject::deleteLater);
         }
     });
+}
+
+bool TF_ProducaoAutomatizada::AceitarConexao(QTcpServer* servidor, QTcpSocket* cliente)
+{
+    const QHostAddress endereco = cliente->peerAddress();
+    const bool permitido =
+        m_enderecosPermitidos.isEmpty() || std::any_of(m_enderecosPermitidos.cbegin(), m_enderecosPermitidos.cend(),
+                                                       [&](const QString& permitido) {
+                                                           return endereco.isEqual(QHostAddress(permitido));
+                                                       });
+    if (!permitido) {
+        const QString texto = endereco.toString();
+        if (!m_recusasRelatadas.contains(texto)) {
+            m_recusasRelatadas.insert(texto);
+            const QString aviso = QStringLiteral("Conexão recusada: o endereço %1 não está entre os controladores permitidos")
+                                      .arg(texto);
+            qWarning().noquote() << aviso;
+            Monitoragem(aviso);
+        }
+        cliente->abort();
+        cliente->deleteLater();
+        return false;
+    }
+    // Full: the connection idle longest makes room (its texts go with it).
+    QList<QTcpSocket*> abertas;
+    for (QTcpSocket* aberta : servidor->findChildren<QTcpSocket*>())
+        if (aberta != cliente && aberta->state() == QAbstractSocket::ConnectedState)
+            abertas << aberta;
+    while (abertas.size() >= m_maximoConexoes) {
+        const auto ociosa = std::min_element(abertas.cbegin(), abertas.cend(), [](QTcpSocket* a, QTcpSocket* b) {
+            return a->property(kPropriedadeAtividade).toLongLong() < b->property(kPropriedadeAtividade).toLongLong();
+        });
+        QTcpSocket* fechar = *ociosa;
+        abertas.removeOne(fechar);
+        const QString aviso = QStringLiteral("Conexões do controlador no limite (%1): a mais ociosa, de %2, foi fechada")
+                                  .arg(m_maximoConexoes)
+                                  .arg(fechar->peerAddress().toString());
+        qInfo().noquote() << aviso;
+        Monitoragem(aviso);
+        fechar->abort();
+    }
+    cliente->setProperty(kPropriedadeAtividade, m_relogioConexoes.elapsed());
+    connect(cliente, &QTcpSocket::readyRead, cliente, [this, cliente] {
+        cliente->setProperty(kPropriedadeAtividade, m_relogioConexoes.elapsed());
+    });
+    return true;
 }
 
 bool TF_ProducaoAutomatizada::ResponderConexao(quint64 conexao, const QByteArray& resposta)

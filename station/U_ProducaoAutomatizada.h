@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -226,7 +227,14 @@ private:
     std::atomic<quint64> m_ultimaExecucao{0};
     quint64 m_ultimaConexao = 0;
     // Quiet time after which a controller text without a line end is complete.
-    int m_silencioTextosMs = 50;
+    int m_silencioTextosMs = 500;
+    int m_maximoConexoes = 16;
+    QStringList m_enderecosPermitidos;      // empty: any controller may connect
+    QSet<QString> m_recusasRelatadas;       // refused addresses already logged
+    QElapsedTimer m_relogioConexoes;        // orders connections by their last activity
+    // A new connection: the peer is allowed, and the server keeps at most
+    // m_maximoConexoes (the one idle longest goes).
+    bool AceitarConexao(QTcpServer* servidor, QTcpSocket* cliente);
     std::atomic<int> m_caixasProcessadas{0};
     std::atomic<bool> m_reiniciaMarcado{false};
     QString m_nomeEstacao;

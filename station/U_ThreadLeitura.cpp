@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "Avisos.h"
+#include "DeploymentSettings.h"
 #include "SerialPacketSplitter.h"
 
 #include "ErroModulo.h"
@@ -37,6 +38,17 @@ std::unique_ptr<platform::Query> copia(const platform::Query& original)
 QByteArray caracterDeControle(qint32 codigo)
 {
     return codigo > 0 && codigo <= 0xFF ? QByteArray(1, char(codigo)) : QByteArray();
+}
+
+// The address the controller server listens on: the deployment's, or every
+// interface when it sets none (or none that reads as an address).
+QHostAddress EnderecoDeEscuta()
+{
+    const QString texto = platform::deployment::controllerListenAddress();
+    const QHostAddress endereco(texto);
+    if (!texto.isEmpty() && endereco.isNull())
+        qWarning().noquote() << "controller_listen_address não é um endereço:" << texto << "- escuta em todos";
+    return endereco.isNull() ? QHostAddress(QHostAddress::Any) : endereco;
 }
 
 void avisarFalhaAbertura(const QString& erro)
@@ -176,7 +188,7 @@ void TThreadLeitura::VerificarServidorVeltrisca()
     const qint32 numero = porta.asInteger();
     if (numero < 0 || numero > 65535)
         avisarFalhaAbertura(QCoreApplication::translate("TThreadLeitura", "Porta do controlador inválida (%1).").arg(porta.asString()));
-    else if (!servidor->listen(QHostAddress::Any, quint16(numero)))
+    else if (!servidor->listen(EnderecoDeEscuta(), quint16(numero)))
         avisarFalhaAbertura(servidor->errorString());
 }
 
