@@ -75,6 +75,12 @@ int controllerQueueTexts() { return intSetting("station/controller_queue_texts",
 
 int controllerMaxConnections() { return intSetting("station/controller_max_connections", 1, 1000, 16); }
 
+bool restartAfterFailure()
+{
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    return settings.value(QStringLiteral("station/restart_after_failure"), false).toBool();
+}
+
 QString controllerListenAddress()
 {
     QSettings settings(settingsFile(), QSettings::IniFormat);

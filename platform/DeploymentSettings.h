@@ -48,6 +48,11 @@ int controllerMaxConnections();
 // controller_listen_address, every interface when unset or not an address.
 QString controllerListenAddress();
 
+// Whether a run that ended on a failure (the database, a device) is started
+// again by itself, after a pause that grows while the failures go on:
+// [station] restart_after_failure (true or false, default false).
+bool restartAfterFailure();
+
 // The controller addresses allowed to connect: [station]
 // controller_allowed_peers, separated by commas or spaces; empty allows any.
 QStringList controllerAllowedPeers();

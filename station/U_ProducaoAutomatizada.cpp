@@ -118,6 +118,14 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(pare
     CriarControles();
     CriarComponentes();
 
+    TimerReinicio = new QTimer(this);
+    TimerReinicio->setSingleShot(true);
+    connect(TimerReinicio, &QTimer::timeout, this, [this] {
+        ProtegerEvento([this] {
+            if (btnInicio->text() == kIniciar() && pnInicio->isEnabled())
+                btnInicioClick();
+        });
+    });
     TimerThread = new QTimer(this);
     TimerThread->setInterval(IntervaloReinicio());
     connect(TimerThread, &QTimer::timeout, this, [this] { ProtegerEvento([this] { TimerThreadTimer(); }); });
@@ -134,6 +142,7 @@ TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada()
 {
     // The runs use the mailboxes and the log: they end before anything goes.
     TimerThread->stop();
+    TimerReinicio->stop();
     for (const auto& execucao : m_execucoes)
         execucao->Terminate();
     for (const auto& execucao : m_execucoes)
@@ -370,6 +379,7 @@ void TF_ProducaoAutomatizada::CriarControles()
             [this] { ProtegerEvento([this] { btnTabelaErrosClick(); }); });
     connect(cbMonitorar, &QCheckBox::clicked, this, [this] { ProtegerEvento([this] { cbMonitorarClick(); }); });
     connect(cbReiniciaThread, &QCheckBox::toggled, this, [this](bool marcado) { m_reiniciaMarcado = marcado; });
+    cbReiniciaThread->setChecked(platform::deployment::restartAfterFailure());
     connect(edtprogresso, &QLineEdit::textChanged, this, [this] { ProtegerEvento([this] { edtprogressoChange(); }); });
     connect(btnPortIsOpen, &QPushButton::clicked, this, [this] {
         ProtegerEvento([this] {
@@ -707,6 +717,9 @@ std::unique_ptr<TThreadLeitura> TF_ProducaoAutomatizada::CriarThreadLeitura()
 
 void TF_ProducaoAutomatizada::btnInicioClick()
 {
+    // The operator's choice comes before a pending automatic restart.
+    TimerReinicio->stop();
+    m_motivoParada.clear();
     if (btnInicio->text() != kIniciar()) {
         vReiniciaThread = false;
         AjustarEstadoProcesso(0);
@@ -824,12 +837,24 @@ void TF_ProducaoAutomatizada::TimerThreadTimer()
     btnInicioClick();
 }
 
-void TF_ProducaoAutomatizada::SinalizarErroThread(const TThreadLeitura& run, bool reinicia)
+void TF_ProducaoAutomatizada::SinalizarErroThread(const TThreadLeitura& run, bool reinicia, const QString& motivo)
 {
     if (run.Numero() != m_ultimaExecucao.load())
         return;
     vErroThread = true;
     vReiniciaThread = reinicia;
+    // Read on this window's thread once the run has ended, which comes after this.
+    QMetaObject::invokeMethod(
+        this, tsan::Entregue([this, motivo] { m_motivoParada = motivo; }), Qt::QueuedConnection);
+}
+
+void TF_ProducaoAutomatizada::AgendarReinicio()
+{
+    const int pausa = m_pausaReinicioMs.load();
+    m_pausaReinicioMs = std::min(pausa * 2, kPausaReinicioMaximaMs);
+    edtprogresso->setText(tr("Parado: %1 - reinício automático em %2 s").arg(m_motivoParada).arg(pausa / 1000));
+    Monitoragem(QStringLiteral("Reinício automático em %1 ms").arg(pausa));
+    TimerReinicio->start(pausa);
 }
 
 void TF_ProducaoAutomatizada::FimDaExecucao(TThreadLeitura* thread)
@@ -847,8 +872,15 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread)
     if (!thread || thread->Numero() != m_ultimaExecucao.load())
         return;
     edtprogresso->setText(kParado());
-    if (vErroThread)
+    if (vErroThread) {
         AjustarEstadoProcesso(0);
+        // The operator sees why the line stopped.
+        if (!m_motivoParada.isEmpty())
+            edtprogresso->setText(tr("Parado: %1").arg(m_motivoParada));
+        if (vReiniciaThread && !m_motivoParada.isEmpty())
+            AgendarReinicio();
+        return;
+    }
     if (vReiniciaThread && thread->Terminated())
         AjustarEstadoProcesso(1);
 }

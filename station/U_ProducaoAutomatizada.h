@@ -63,9 +63,20 @@ public:
     bool ImpressaoErro(int qtdEtiquetas, const QString& numeroCaixa, double idIdioma);
     // vErroThread := true, vReiniciaThread := reinicia, unless a newer run has
     // replaced `run` (a finishing run never changes the state of the next one).
-    void SinalizarErroThread(const TThreadLeitura& run, bool reinicia);
+    // A `motivo` is the failure the window shows once the run has ended.
+    void SinalizarErroThread(const TThreadLeitura& run, bool reinicia, const QString& motivo = QString());
     bool ReiniciaAutomaticamente() const { return m_reiniciaMarcado.load(); }
-    void ContarCaixa() { ++m_caixasProcessadas; }
+    void ContarCaixa()
+    {
+        ++m_caixasProcessadas;
+        m_pausaReinicioMs = kPausaReinicioInicialMs;   // the line flows again
+    }
+    // A run ended by a failure, with the restart after failures on, is
+    // started again after this pause, doubled for every failure that
+    // follows without a box between them, up to kPausaReinicioMaximaMs.
+    static constexpr int kPausaReinicioInicialMs = 2000;
+    static constexpr int kPausaReinicioMaximaMs = 60000;
+    QTimer* TimerReinicio = nullptr;
     // The grid's refresh after a box (user-interface thread). A line faster
     // than an operator can read gets at most one refresh an interval, the
     // last box's included: redrawing the grid per box would hold up this
@@ -232,6 +243,9 @@ private:
     QStringList m_enderecosPermitidos;      // empty: any controller may connect
     QSet<QString> m_recusasRelatadas;       // refused addresses already logged
     QElapsedTimer m_relogioConexoes;        // orders connections by their last activity
+    QString m_motivoParada;                 // the failure that ended the last run
+    std::atomic<int> m_pausaReinicioMs{kPausaReinicioInicialMs};
+    void AgendarReinicio();
     // A new connection: the peer is allowed, and the server keeps at most
     // m_maximoConexoes (the one idle longest goes).
     bool AceitarConexao(QTcpServer* servidor, QTcpSocket* cliente);

@@ -739,7 +739,7 @@ void TThreadLeitura::Execute()
 
 void TThreadLeitura::TratarFalhaExecucao()
 {
-    janela.SinalizarErroThread(*this, janela.ReiniciaAutomaticamente());
+    janela.SinalizarErroThread(*this, janela.ReiniciaAutomaticamente(), vERRO);
     bool gravado = false;
     try {
         registros::GravarRegistroExcecao(*this);

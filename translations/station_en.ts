@@ -40,7 +40,7 @@
     </message>
     <message>
         <source>Impressora Padrão não localizada !<byte value="xd"/>Caso não exista impressora Padrão Instale uma ou use impressão diretamente para porta da Impressora selecionando por exemplo a porta &quot;LPT1&quot;!</source>
-        <translation>Default printer not found!<byte value="xd"/>If there is no default printer, install one or print straight to the printer's port, choosing for example the port &quot;LPT1&quot;!</translation>
+        <translation>Default printer not found!<byte value="xd"/>If there is no default printer, install one or print straight to the printer&apos;s port, choosing for example the port &quot;LPT1&quot;!</translation>
     </message>
     <message>
         <source>Problemas ao adicionar a impressão na fila de Impressão</source>
@@ -71,7 +71,7 @@
     </message>
     <message>
         <source>Data/hora do servidor é muito diferente do computador local.</source>
-        <translation>The server date/time is very different from the local computer's.</translation>
+        <translation>The server date/time is very different from the local computer&apos;s.</translation>
     </message>
 </context>
 <context>
@@ -450,6 +450,14 @@
         <source>Aguardando a pesagem...</source>
         <translation>Waiting for weighing...</translation>
     </message>
+    <message>
+        <source>Parado: %1 - reinício automático em %2 s</source>
+        <translation>Stopped: %1 - automatic restart in %2 s</translation>
+    </message>
+    <message>
+        <source>Parado: %1</source>
+        <translation>Stopped: %1</translation>
+    </message>
 </context>
 <context>
     <name>TF_Single_Form5</name>
@@ -517,11 +525,11 @@
     </message>
     <message>
         <source>Configuração de balanças inconsistente: a balança padrão &quot;%1&quot; (índice %2) não está na lista de portas de balança da estação (%3 porta(s)).<byte value="xd"/>A balança não foi configurada. Por favor verifique a parametrização.</source>
-        <translation>Inconsistent scale settings: the default scale &quot;%1&quot; (index %2) is not in the station's list of scale ports (%3 port(s)).<byte value="xd"/>The scale was not set up. Please check the parameters.</translation>
+        <translation>Inconsistent scale settings: the default scale &quot;%1&quot; (index %2) is not in the station&apos;s list of scale ports (%3 port(s)).<byte value="xd"/>The scale was not set up. Please check the parameters.</translation>
     </message>
     <message>
         <source>Configuração de balanças inconsistente: a balança padrão &quot;%1&quot; é serial, mas a posição %2 da lista de portas de balança da estação não é uma porta serial.<byte value="xd"/>A balança não foi configurada. Por favor verifique a parametrização.</source>
-        <translation>Inconsistent scale settings: the default scale &quot;%1&quot; is serial, but position %2 of the station's list of scale ports is not a serial port.<byte value="xd"/>The scale was not set up. Please check the parameters.</translation>
+        <translation>Inconsistent scale settings: the default scale &quot;%1&quot; is serial, but position %2 of the station&apos;s list of scale ports is not a serial port.<byte value="xd"/>The scale was not set up. Please check the parameters.</translation>
     </message>
     <message>
         <source>ERP Disponível - Aguardando Retorno Server Quelmark...</source>

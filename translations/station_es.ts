@@ -450,6 +450,14 @@
         <source>Aguardando a pesagem...</source>
         <translation>Esperando el pesaje...</translation>
     </message>
+    <message>
+        <source>Parado: %1 - reinício automático em %2 s</source>
+        <translation>Detenido: %1 - reinicio automático en %2 s</translation>
+    </message>
+    <message>
+        <source>Parado: %1</source>
+        <translation>Detenido: %1</translation>
+    </message>
 </context>
 <context>
     <name>TF_Single_Form5</name>

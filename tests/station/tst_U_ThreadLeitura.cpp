@@ -325,8 +325,10 @@ void TestThreadLeitura::falhaDoBancoEncerraComRegistro()
     QCOMPARE(novos.first(), (QVariantList{4, 1003, QStringLiteral("000100101000000100311D01%20150g")}));
     QVERIFY(janela.vErroThread);
     QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
-    QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
+    // The operator sees why the line stopped.
+    QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado: ") + mensagem);
     QVERIFY(!janela.TimerThread->isActive());
+    QVERIFY(!janela.TimerReinicio->isActive());
     QCOMPARE(m_estacao->logsSalvos().size(), 1);
     QVERIFY(m_estacao->erros.isEmpty());
 }

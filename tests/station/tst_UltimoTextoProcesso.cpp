@@ -22,8 +22,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -70,6 +73,7 @@ private slots:
     void mortaEntreCaixaERegistro();
     void falhaEntreCaixaERegistro_data();
     void falhaEntreCaixaERegistro();
+    void reinicioAutomaticoAposTrava();
 
 private:
     // The stand-in folder of a Veltrisca line (kLinha) at this test's port,
@@ -448,6 +452,54 @@ void TestUltimoTextoProcesso::falhaEntreCaixaERegistro()
     // No half-written box: no box row, and the record points at none.
     QVERIFY(registro.value(1).isNull());
     QCOMPARE(contarCaixas(banco), caixasAntes);
+}
+
+// A database another program holds past the busy time-out ends the run: the
+// window says why, and with the restart after failures on, the station starts
+// again by itself once the pause is over; the box the controller sends again
+// is taken once, nothing is lost or doubled.
+void TestUltimoTextoProcesso::reinicioAutomaticoAposTrava()
+{
+    EstacaoTeste estacao;
+    if (estacao.banco().noServidor())
+        QSKIP("the schema is locked through the stand-in's file");
+    QSettings(qEnvironmentVariable("KORVA_STATION_SETTINGS"), QSettings::IniFormat)
+        .setValue(QStringLiteral("station/restart_after_failure"), true);
+    JanelaTeste& janela = estacao.abrirJanela();
+    const quint16 porta = estacao.iniciarLinhaVeltrisca(janela);
+    QVERIFY(porta != 0);
+    const QByteArray texto = mensagemCaixa(QStringLiteral("000100101"), 3001).toLatin1();
+    const QString filtro = QStringLiteral("ID_PRE_ETIQUETA = 3001");
+
+    const QString nomeTrava = QStringLiteral("trava-reinicio");
+    {
+        QSqlDatabase trava = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nomeTrava);
+        trava.setDatabaseName(QDir(estacao.banco().pastaBanco()).filePath(QStringLiteral("KORVA_PCP.sqlite")));
+        QVERIFY(trava.open());
+        QVERIFY(QSqlQuery(trava).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        Controlador controlador;
+        QVERIFY(controlador.conectar(porta));
+        controlador.socket.write(texto + "\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(janela.edtprogresso->text().startsWith(QStringLiteral("Parado: ERROR_9999")), 40000);
+        QVERIFY2(janela.edtprogresso->text().contains(QLatin1String("locked")), qPrintable(janela.edtprogresso->text()));
+        QVERIFY(janela.TimerReinicio->isActive());
+        QVERIFY(QSqlQuery(trava).exec(QStringLiteral("COMMIT")));
+        trava.close();
+    }
+    QSqlDatabase::removeDatabase(nomeTrava);
+    QCOMPARE(estacao.contarRegistros(filtro), 0);
+
+    // Started again by itself: the box sent again is registered, once.
+    QTRY_VERIFY_WITH_TIMEOUT(janela.btnInicio->text() == QLatin1String("Parar") && janela.ThreadAtual()
+                                 && janela.ThreadAtual()->componentes.ssServerAutomatizacao
+                                 && janela.ThreadAtual()->componentes.ssServerAutomatizacao->isListening(),
+                             15000);
+    Controlador controlador;
+    QVERIFY(controlador.conectar(janela.ThreadAtual()->componentes.ssServerAutomatizacao->serverPort()));
+    QCOMPARE(controlador.enviarCaixa(texto + "\r\n"), kTransacaoOk);
+    QCOMPARE(estacao.contarRegistros(filtro), 1);
+    QCOMPARE(estacao.contarRegistros(filtro + QStringLiteral(" AND MENSAGEM_ERRO = 'Gerado Lote Entrada'")), 1);
+    QVERIFY(estacao.pararEstacao());
 }
 
 QTEST_MAIN(TestUltimoTextoProcesso)
