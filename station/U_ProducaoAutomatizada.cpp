@@ -450,6 +450,8 @@ void TF_ProducaoAutomatizada::LigarSsClientBalanca(QTcpSocket* socket)
 namespace {
 
 const char* const kPropriedadeConexao = "conexaoControlador";
+// Replies a connection may have waiting to go out (bytes).
+constexpr qint64 kRespostasPendentesMaximo = 256 * 1024;
 // When the connection last received anything (ms of the window's clock).
 const char* const kPropriedadeAtividade = "atividadeControlador";
 
@@ -561,6 +563,16 @@ bool TF_ProducaoAutomatizada::ResponderConexao(quint64 conexao, const QByteArray
     for (QTcpSocket* cliente : clientes)
         if (cliente->property(kPropriedadeConexao).toULongLong() == conexao
             && cliente->state() == QAbstractSocket::ConnectedState) {
+            // A peer that sends and never reads its replies would have them
+            // pile up here without end: it is let go of.
+            if (cliente->bytesToWrite() > kRespostasPendentesMaximo) {
+                const QString aviso = QStringLiteral("Conexão de %1 encerrada: o controlador não lê as respostas")
+                                          .arg(cliente->peerAddress().toString());
+                qWarning().noquote() << aviso;
+                Monitoragem(aviso);
+                cliente->abort();
+                return false;
+            }
             cliente->write(resposta);
             return true;
         }
