@@ -452,7 +452,7 @@ namespace {
 const char* const kPropriedadeConexao = "conexaoControlador";
 // Replies a connection may have waiting to go out (bytes).
 constexpr qint64 kRespostasPendentesMaximo = 256 * 1024;
-// When the connection last received anything (ms of the window's clock).
+// When the connection last received anything (ns of the window's clock).
 const char* const kPropriedadeAtividade = "atividadeControlador";
 
 // A controller that vanished without closing its connection (cable pulled,
@@ -536,8 +536,13 @@ bool TF_ProducaoAutomatizada::AceitarConexao(QTcpServer* servidor, QTcpSocket* c
         if (aberta != cliente && aberta->state() == QAbstractSocket::ConnectedState)
             abertas << aberta;
     while (abertas.size() >= m_maximoConexoes) {
+        // Idle longest; of two as idle, the older connection.
         const auto ociosa = std::min_element(abertas.cbegin(), abertas.cend(), [](QTcpSocket* a, QTcpSocket* b) {
-            return a->property(kPropriedadeAtividade).toLongLong() < b->property(kPropriedadeAtividade).toLongLong();
+            const auto chave = [](QTcpSocket* s) {
+                return std::pair{s->property(kPropriedadeAtividade).toLongLong(),
+                                 s->property(kPropriedadeConexao).toULongLong()};
+            };
+            return chave(a) < chave(b);
         });
         QTcpSocket* fechar = *ociosa;
         abertas.removeOne(fechar);
@@ -548,9 +553,9 @@ bool TF_ProducaoAutomatizada::AceitarConexao(QTcpServer* servidor, QTcpSocket* c
         Monitoragem(aviso);
         fechar->abort();
     }
-    cliente->setProperty(kPropriedadeAtividade, m_relogioConexoes.elapsed());
+    cliente->setProperty(kPropriedadeAtividade, m_relogioConexoes.nsecsElapsed());
     connect(cliente, &QTcpSocket::readyRead, cliente, [this, cliente] {
-        cliente->setProperty(kPropriedadeAtividade, m_relogioConexoes.elapsed());
+        cliente->setProperty(kPropriedadeAtividade, m_relogioConexoes.nsecsElapsed());
     });
     return true;
 }

@@ -10,9 +10,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QTcpSocket>
 #include <QTextStream>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -36,9 +39,13 @@ int main(int argc, char** argv)
     const QCommandLineOption rajada(QStringLiteral("burst"), QStringLiteral("Send every message in one write, then wait for all the replies."));
     const QCommandLineOption queda(QStringLiteral("drop-after"), QStringLiteral("Drop the connection right after sending message N."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption intervalo(QStringLiteral("interval-ms"), QStringLiteral("Pause after each reply before the next box."), QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption ociosas(QStringLiteral("idle-connections"),
+                                     QStringLiteral("Open N more connections first that send nothing, as lingering "
+                                                    "or hostile peers would (0: none)."),
+                                     QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption reenvio(QStringLiteral("resend"), QStringLiteral("Send a message again after reconnecting when its reply was lost."));
     opcoes.addOptions({host, porta, arquivo, quantidade, produto, primeiro, pecas, gramas, terminador, tempo, silencio, reconexao,
-                       divisao, rajada, queda, reenvio, intervalo});
+                       divisao, rajada, queda, reenvio, intervalo, ociosas});
     opcoes.process(app);
 
     QTextStream saida(stdout);
@@ -95,6 +102,19 @@ int main(int argc, char** argv)
               << ", other: " << resumo.outras << ", no reply: " << resumo.semResposta << Qt::endl;
         app.quit();
     });
+
+    // Idle connections, open before the controller's own and kept to the end.
+    std::vector<std::unique_ptr<QTcpSocket>> conexoesOciosas;
+    for (int n = 0; n < opcoes.value(ociosas).toInt(); ++n) {
+        auto conexao = std::make_unique<QTcpSocket>();
+        conexao->connectToHost(opcoes.value(host), quint16(opcoes.value(porta).toUInt()));
+        const bool aberta = conexao->waitForConnected(2000);
+        saida << "idle connection " << (n + 1) << (aberta ? " open" : " not open") << Qt::endl;
+        QObject::connect(conexao.get(), &QTcpSocket::disconnected, [&saida, n] {
+            saida << "idle connection " << (n + 1) << " closed by the station" << Qt::endl;
+        });
+        conexoesOciosas.push_back(std::move(conexao));
+    }
 
     controlador.iniciar();
     return app.exec();
