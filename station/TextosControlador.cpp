@@ -14,22 +14,28 @@ QList<QByteArray> TMontadorTextos::Acrescentar(const QByteArray& bytes)
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const char c = bytes.at(i);
-        if (c != '\r' && c != '\n')
+        if (c == '\r' || c == '\n') {
+            m_usaFimDeLinha = true;
+            m_pendente += bytes.mid(inicio, i - inicio);
+            inicio = i + 1;
+            if (!m_pendente.isEmpty())
+                textos << std::exchange(m_pendente, QByteArray());
             continue;
-        m_usaFimDeLinha = true;
-        m_pendente += bytes.mid(inicio, i - inicio);
-        inicio = i + 1;
-        if (!m_pendente.isEmpty())
-            textos << std::exchange(m_pendente, QByteArray());
+        }
+        // A whole box message needs no quiet time: nothing follows its
+        // weight. Checked byte by byte, so that where reads end never matters.
+        if (c == 'g') {
+            m_pendente += bytes.mid(inicio, i + 1 - inicio);
+            inicio = i + 1;
+            if (MensagemCaixaCompleta(m_pendente))
+                textos << std::exchange(m_pendente, QByteArray());
+        }
     }
     m_pendente += bytes.mid(inicio);
     while (m_pendente.size() >= kLimiteTexto) {
         textos << m_pendente.left(kLimiteTexto);
         m_pendente.remove(0, kLimiteTexto);
     }
-    // A whole box message needs no quiet time: nothing follows its weight.
-    if (MensagemCaixaCompleta(m_pendente))
-        textos << std::exchange(m_pendente, QByteArray());
     return textos;
 }
 

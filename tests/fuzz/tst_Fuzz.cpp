@@ -158,8 +158,8 @@ void TestFuzz::corteDaMensagem()
 
 void TestFuzz::textosDoControlador()
 {
-    // Against a plain model: the stream split at its line ends, empty lines
-    // dropped, whatever the reads' boundaries.
+    // Against a plain model: the stream split at its line ends and after each
+    // whole box message, empty lines dropped, whatever the reads' boundaries.
     Gerador g(m_semente ^ 0x1u);
     const QList<QByteArray> pedacos{"\r", "\n", "\r\n", "\n\r", QByteArray(1, '\0'), "0001001010000100101",
                                     "11D01%20150g", "\xe7\xe3"};
@@ -184,6 +184,9 @@ void TestFuzz::textosDoControlador()
                 atual.clear();
             } else {
                 atual += c;
+                // A whole box message ends at its weight's "g".
+                if (c == 'g' && TMontadorTextos::MensagemCaixaCompleta(atual))
+                    esperados << std::exchange(atual, QByteArray());
             }
         }
         if (!atual.isEmpty())
