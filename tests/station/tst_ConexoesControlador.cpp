@@ -22,6 +22,20 @@ void configurar(const QString& chave, const QVariant& valor)
     ajustes.setValue(QStringLiteral("station/") + chave, valor);
 }
 
+// A run whose checks take 20 ms a box, as on a loaded database: a burst's
+// texts wait long enough for the order they are taken in to show.
+class ValidacaoDemorada : public TThreadLeitura {
+public:
+    explicit ValidacaoDemorada(JanelaTeste& janela) : TThreadLeitura(janela, janela.edtprogresso) {}
+
+protected:
+    void ValidarCaixa() override
+    {
+        QThread::msleep(20);
+        TThreadLeitura::ValidarCaixa();
+    }
+};
+
 } // namespace
 
 class TestConexoesControlador : public QObject {
@@ -39,27 +53,44 @@ private:
 
 void TestConexoesControlador::enxurradaLimitadaEVezDeCadaConexao()
 {
-    configurar(QStringLiteral("controller_queue_texts"), 4);
+    configurar(QStringLiteral("controller_queue_texts"), 100);
     JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ValidacaoDemorada>(j); };
     const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0);
     Controlador enxurrada, linha;
     QVERIFY(enxurrada.conectar(porta));
     QVERIFY(linha.conectar(porta));
 
-    // 500 texts of unknown pre-labels in one burst, then the line's box on
-    // its own connection: the box is taken within a turn or two, and the
-    // burst beyond its connection's share is dropped.
+    // 500 texts of unknown pre-labels in one burst: at most the connection's
+    // share waits, the rest is dropped.
     QByteArray rajada;
     for (int n = 0; n < 500; ++n)
         rajada += caixa(900000 + n) + "\r\n";
     enxurrada.socket.write(rajada);
     QTRY_VERIFY(!enxurrada.lerRespostas().isEmpty());
+
+    // The line's box on its own connection is taken in its turn, while the
+    // burst's texts still wait, not behind them.
     QCOMPARE(linha.enviarCaixa(caixa(3001)), kTransacaoOk);
-    QTest::qWait(500);
-    const qsizetype respondidas = enxurrada.lerRespostas().count("400: ");
-    QVERIFY2(respondidas <= 4 + 2, qPrintable(QString::number(respondidas)));
-    QCOMPARE(janela.caixasProcessadas(), int(respondidas) + 1);
+
+    // The burst ends with no more than its share answered.
+    qsizetype respondidas = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const qsizetype agora = enxurrada.lerRespostas().count("400: ");
+                                 const bool parado = agora == respondidas;
+                                 respondidas = agora;
+                                 return parado && janela.caixasProcessadas() == int(agora) + 1;
+                             }()),
+                             20000);
+    QVERIFY2(respondidas <= 100 + 5, qPrintable(QString::number(respondidas)));
+    // Records are numbered in the order their boxes were taken.
+    const int depoisDaLinha = m_estacao->contarRegistros(
+        QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_0004%' AND ID_PRODUCAO_AUTOMATICA > (SELECT ID_PRODUCAO_AUTOMATICA "
+                       "FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRE_ETIQUETA = 3001)"));
+    qInfo("burst: %lld of 500 texts answered, %d of them taken after the line's box", qlonglong(respondidas),
+          depoisDaLinha);
+    QVERIFY2(depoisDaLinha >= 10, qPrintable(QStringLiteral("%1 of %2").arg(depoisDaLinha).arg(respondidas)));
     QVERIFY(m_estacao->pararEstacao());
     QVERIFY(m_estacao->erros.isEmpty());
 }
