@@ -64,6 +64,12 @@ private:
     {
         return sql(comando, valores).value(0).value(0);
     }
+    // Opens the station window, starts line 3 and connects `controlador` to it.
+    bool iniciarLinha(Controlador& controlador)
+    {
+        const quint16 porta = m_estacao->iniciarLinhaVeltrisca(m_estacao->abrirJanela());
+        return porta != 0 && controlador.conectar(porta);
+    }
     // Orders 4 and 5 to a destination with lots; paleta pre-labels from `primeira` on.
     void configurar(const Destino& d, int preEtiquetas = 40, int primeira = 3101)
     {
@@ -136,11 +142,8 @@ private:
 void TestUnidadeCaixa::ordensIntercaladasNumLote()
 {
     configurar(Destino{});
-    JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
-    QVERIFY(porta != 0);
     Controlador controlador;
-    QVERIFY(controlador.conectar(porta));
+    QVERIFY(iniciarLinha(controlador));
 
     // Six boxes of 18.95 kg net, taken by orders 5, 4, 5, 4, ...: the
     // product's lot holds the first five (94.75 of 100 kg) whatever their
@@ -175,11 +178,8 @@ void TestUnidadeCaixa::ordensIntercaladasNumLote()
 void TestUnidadeCaixa::recusadaDepoisDoLoteEReenviada()
 {
     configurar(Destino{});
-    JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
-    QVERIFY(porta != 0);
     Controlador controlador;
-    QVERIFY(controlador.conectar(porta));
+    QVERIFY(iniciarLinha(controlador));
 
     // The box number cannot be drawn: the box is refused after its lot step,
     // which goes with it.
@@ -217,11 +217,8 @@ void TestUnidadeCaixa::caixaQueCompletaAOrdem()
     configurar(Destino{100, 0, 0, 0, 1});
     sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 33.846, TOLERANCIA = 0, "
                        "TIPO_UNIDADE_MEDIDA = 'P' WHERE ID_ITEM_TABELA_PCP = 9"));
-    JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
-    QVERIFY(porta != 0);
     Controlador controlador;
-    QVERIFY(controlador.conectar(porta));
+    QVERIFY(iniciarLinha(controlador));
 
     QCOMPARE(controlador.enviarCaixa(caixa(3101, 16096)), kTransacaoOk);
     QCOMPARE(controlador.enviarCaixa(caixa(3102, 20150)), kTransacaoOk);
@@ -240,11 +237,8 @@ void TestUnidadeCaixa::amostraComSeuRegistro()
     // The first box of a lot is its sample: refused with 0020, its weight
     // in the lot and its pre-label marked, with its one record.
     configurar(Destino{100, 1, 1, 1, 0});
-    JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
-    QVERIFY(porta != 0);
     Controlador controlador;
-    QVERIFY(controlador.conectar(porta));
+    QVERIFY(iniciarLinha(controlador));
 
     QCOMPARE(controlador.enviarCaixa(caixa(3101, 20150), recusa(erros::ERROR_0020)), recusa(erros::ERROR_0020));
     QCOMPARE(valor(QStringLiteral("SELECT AMOSTRA FROM KORVA_PCP.PRE_ETIQUETA WHERE ID_PRE_ETIQUETA = 3101")).toString(),
@@ -271,11 +265,8 @@ void TestUnidadeCaixa::sequenciasAtrasDosRegistros()
                        "VALUES (50, 1, TRUNC(ORA_SYSDATE()) - 3, 1, 1, 100, 0, 0, 'F')"));
     sql(QStringLiteral("UPDATE main.ORA_SEQUENCE SET LAST_NUMBER = 0 WHERE SEQUENCE_NAME IN "
                        "('SQ_LOTE_ENTRADA', 'SQ_PRODUCAO_AUTOMATICA', 'SQ_LOTE_SEPARACAO')"));
-    JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
-    QVERIFY(porta != 0);
     Controlador controlador;
-    QVERIFY(controlador.conectar(porta));
+    QVERIFY(iniciarLinha(controlador));
 
     QCOMPARE(controlador.enviarCaixa(caixa(3101, 20150)), kTransacaoOk);
     QCOMPARE(controlador.enviarCaixa(caixa(3102, 20150)), kTransacaoOk);
@@ -305,11 +296,8 @@ void TestUnidadeCaixa::linhaDeMilCaixas()
     sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000 WHERE ID_TABELA_PCP IN (4, 5)"));
     const QVariant sequencia = valor(QStringLiteral("SELECT LAST_NUMBER FROM main.ORA_SEQUENCE "
                                                     "WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"));
-    JanelaTeste& janela = m_estacao->abrirJanela();
-    const quint16 porta = m_estacao->iniciarLinhaVeltrisca(janela);
-    QVERIFY(porta != 0);
     Controlador controlador;
-    QVERIFY(controlador.conectar(porta));
+    QVERIFY(iniciarLinha(controlador));
     const int registrosAntes = m_estacao->contarRegistros();
 
     QRandomGenerator aleatorio(20261217);
