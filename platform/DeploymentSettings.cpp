@@ -48,17 +48,6 @@ QStringList fallbackConnectionParams()
     return params;
 }
 
-int controllerQuietMs()
-{
-    // Long enough for a real network: a text's pieces may come a few hundred
-    // milliseconds apart.
-    constexpr int kDefault = 500;
-    QSettings settings(settingsFile(), QSettings::IniFormat);
-    bool ok = false;
-    const int value = settings.value(QStringLiteral("station/controller_quiet_ms")).toInt(&ok);
-    return ok && value >= kControllerQuietMinMs && value <= 10000 ? value : kDefault;
-}
-
 namespace {
 
 int intSetting(const char* key, int minimum, int maximum, int fallback)
@@ -70,6 +59,10 @@ int intSetting(const char* key, int minimum, int maximum, int fallback)
 }
 
 } // namespace
+
+// Long enough for a real network by default: a text's pieces may come a few
+// hundred milliseconds apart.
+int controllerQuietMs() { return intSetting("station/controller_quiet_ms", kControllerQuietMinMs, 10000, 500); }
 
 int controllerQueueTexts() { return intSetting("station/controller_queue_texts", 1, 10000, 32); }
 

@@ -138,7 +138,7 @@ QStringList TFilaTextos::Textos() const
     QStringList textos;
     while (!vez.isEmpty()) {
         const quint64 conexao = vez.dequeue();
-        const QQueue<QString>& daConexao = m_porConexao[conexao];
+        const QQueue<QString>& daConexao = *m_porConexao.constFind(conexao);
         qsizetype& n = tomados[conexao];
         textos << daConexao.at(n++);
         if (n < daConexao.size())

@@ -128,13 +128,13 @@ std::optional<TLote> abrirLote(platform::Query& q, const QDateTime& data, double
                  numero(q, "total_amostras")};
 }
 
-void abrirPreEtiqueta(platform::Query& q, double sequencialProduto, double idPreEtiqueta, double idTabelaPcp,
-                      const QDateTime& data)
+// The box's pre-label in a lot of the production day, of any order.
+void abrirPreEtiqueta(platform::Query& q, double sequencialProduto, double idPreEtiqueta, const QDateTime& data)
 {
     q.close();
     q.bind(QStringLiteral("SEQUENCIAL_PRODUTO"), sequencialProduto);
     q.bind(QStringLiteral("ID_PRE_ETIQUETA"), idPreEtiqueta);
-    q.bind(QStringLiteral("ID_TABELA_PCP"), idTabelaPcp);
+    q.bind(QStringLiteral("ID_TABELA_PCP"), 0);
     q.bind(QStringLiteral("DATA_PRODUCAO"), data);
     q.open();
     q.first();
@@ -298,7 +298,7 @@ void TThreadLeitura::SepararLote()
 
     // The pre-label as it stands, when it is in a lot of the day already.
     platform::Query& preEtiqueta = *consultas.Q_PreEtiqueta;
-    abrirPreEtiqueta(preEtiqueta, produto, idCaixa, 0, dia);
+    abrirPreEtiqueta(preEtiqueta, produto, idCaixa, dia);
     QString amostra = QStringLiteral("N");
     QVariant amostraAutomatica = preEtiqueta.fieldByName(QStringLiteral("AMOSTRA_AUTOMATICA")).value();
     QVariant dataSeparacao = preEtiqueta.fieldByName(QStringLiteral("DATA_SEPARACAO_AMOSTRA")).value();

@@ -150,6 +150,11 @@ void inserirRegistroProducao(TThreadLeitura& run)
 
 } // namespace
 
+QString ErroNumeroNaoGerado()
+{
+    return erros::ERROR_9999 + QStringLiteral(": número da caixa não gerado");
+}
+
 QString GravarCaixa(TThreadLeitura& run)
 {
     auto log = [&run](const QString& texto) { run.Janela().Monitoragem(texto); };
@@ -166,7 +171,7 @@ QString GravarCaixa(TThreadLeitura& run)
     log(QStringLiteral("Gerado Numero Caixa:") + numeroCaixa);
     if (numeroCaixa.isEmpty()) {
         // A box without a number would carry no number on its row and another on its label.
-        run.vERRO = erros::ERROR_9999 + QStringLiteral(": número da caixa não gerado");
+        run.vERRO = ErroNumeroNaoGerado();
         return {};
     }
 
@@ -187,7 +192,7 @@ void TThreadLeitura::RegistrarProducao()
 {
     // What can be checked is checked before anything is written.
     if (!NumeracaoDisponivel()) {
-        vERRO = erros::ERROR_9999 + QStringLiteral(": número da caixa não gerado");
+        vERRO = registros::ErroNumeroNaoGerado();
         return;
     }
     QString numeroCaixa;

@@ -12,6 +12,8 @@ QString SqlProximoIdLoteEntrada();
 // One box row. Binds every column but the fixed ones, the label date and the user.
 QString SqlInsereLoteEntrada();
 
+// The error of a box whose number cannot be made.
+QString ErroNumeroNaoGerado();
 // The registration's writes in the box's open unit: its box row, the
 // order's produced quantity and its station record. Answers the box number;
 // empty (vERRO set, vIdLoteEntrada 0) when none could be drawn, and then the

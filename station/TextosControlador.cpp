@@ -95,12 +95,12 @@ private:
         if (texto.isEmpty())
             return;
         if (m_fila.Enfileirar(QString::fromLatin1(texto), m_conexao)) {
-            m_descartados = 0;
+            m_descartando = false;
             return;
         }
         // A connection that sends faster than boxes are taken: what it sends
         // beyond its share is dropped, said once per run of drops.
-        if (m_descartados++ == 0)
+        if (!std::exchange(m_descartando, true))
             qWarning().noquote() << QStringLiteral("Conexão %1 do controlador: textos demais à espera; "
                                                    "os seguintes são descartados até a fila andar")
                                         .arg(m_conexao);
@@ -112,7 +112,7 @@ private:
     const int m_silencioMs;
     TMontadorTextos m_montador;
     QTimer m_silencio;
-    qint64 m_descartados = 0;
+    bool m_descartando = false;   // dropping texts since the last one queued
 };
 
 } // namespace

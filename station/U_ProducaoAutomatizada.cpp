@@ -112,8 +112,9 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(pare
     m_silencioTextosMs = platform::deployment::controllerQuietMs();
     m_maximoConexoes = platform::deployment::controllerMaxConnections();
     m_enderecosPermitidos = platform::deployment::controllerAllowedPeers();
-    vRetornossServerAutomatizacao.DefinirLimitePorConexao(platform::deployment::controllerQueueTexts());
-    vRetornossClientAutomatizacao.DefinirLimitePorConexao(platform::deployment::controllerQueueTexts());
+    const int textosPorConexao = platform::deployment::controllerQueueTexts();
+    vRetornossServerAutomatizacao.DefinirLimitePorConexao(textosPorConexao);
+    vRetornossClientAutomatizacao.DefinirLimitePorConexao(textosPorConexao);
     PrepararConsultas();
     CriarControles();
     CriarComponentes();
@@ -586,21 +587,19 @@ bool TF_ProducaoAutomatizada::ResponderConexao(quint64 conexao, const QByteArray
 
 void TF_ProducaoAutomatizada::DescartarTextosDasConexoes(QTcpSocket* cliente, QTcpServer* servidor)
 {
-    auto descartar = [this](const QTcpSocket* socket) {
+    auto descartar = [this](TFilaTextos& fila, const QTcpSocket* socket) {
         const QVariant conexao = socket->property(kPropriedadeConexao);
         if (!conexao.isValid())
             return;
-        const qsizetype descartados = vRetornossClientAutomatizacao.Descartar(conexao.toULongLong())
-                                      + vRetornossServerAutomatizacao.Descartar(conexao.toULongLong());
-        if (descartados > 0)
+        if (const qsizetype descartados = fila.Descartar(conexao.toULongLong()); descartados > 0)
             Monitoragem(QStringLiteral("Execução encerrada: %1 texto(s) do controlador sem resposta descartado(s)")
                             .arg(descartados));
     };
     if (cliente)
-        descartar(cliente);
+        descartar(vRetornossClientAutomatizacao, cliente);
     if (servidor)
         for (const QTcpSocket* conexao : servidor->findChildren<QTcpSocket*>())
-            descartar(conexao);
+            descartar(vRetornossServerAutomatizacao, conexao);
 }
 
 void TF_ProducaoAutomatizada::FecharPerifericosDasExecucoes()
