@@ -22,6 +22,22 @@ bool semValor(const QVariant& v)
 
 QString textoId(double id) { return QString::number(id, 'g', 15); }
 
+// A column's value as a label prints it: dates in the short date format,
+// numbers with the session's decimal separator.
+QString TextoValorEtiqueta(const QVariant& valor)
+{
+    switch (valor.typeId()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return valor.toDateTime().isValid() || valor.toDate().isValid() ? DataParaTexto(valor.toDate()) : QString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return NumeroParaTexto(valor.toDouble());
+    default:
+        return VariantParaTexto(valor);
+    }
+}
+
 } // namespace
 
 int TParametrosEtiquetaList::Add(TParametrosEtiqueta item)
@@ -165,6 +181,60 @@ TParametrosEtiquetaList ParametrosCatalogo(const TEtiqueta& e, const QStringList
 
 namespace {
 
+// Where a value lands in a ZPL label, and how it must be written there to
+// print as text: in a field's data (after its ^FD) a "^" or "~" would start a
+// printer command. Such a value is written with the field's hexadecimal
+// escapes (^FH): the field's own indicator when it has ^FH, else an ^FH is
+// added before its ^FD, with an indicator that its data does not hold yet.
+// Values without "^" or "~" in fields without ^FH stay as they are.
+class ValorZpl {
+public:
+    // `antes`: the label filled so far, up to the value; `depois`: the
+    // template after it.
+    static QString escrever(QString& antes, QStringView depois, const QString& valor)
+    {
+        const bool comando = valor.contains(u'^') || valor.contains(u'~');
+        const qsizetype fd = antes.lastIndexOf(QLatin1String("^FD"), -1, Qt::CaseInsensitive);
+        const qsizetype fs = antes.lastIndexOf(QLatin1String("^FS"), -1, Qt::CaseInsensitive);
+        if (fd < 0 || fd < fs) {
+            // Outside field data (a command's parameter): no escape exists there.
+            if (!comando || !antes.contains(QLatin1String("^XA"), Qt::CaseInsensitive))
+                return valor;
+            return QString(valor).remove(u'^').remove(u'~');
+        }
+        const qsizetype fh = antes.lastIndexOf(QLatin1String("^FH"), fd, Qt::CaseInsensitive);
+        if (fh >= 0 && fh > fs) {
+            const QChar proximo = fh + 3 < fd ? antes.at(fh + 3) : QChar(u'^');
+            return escapar(valor, proximo == u'^' || proximo == u'~' ? QChar(u'_') : proximo);
+        }
+        if (!comando)
+            return valor;
+        const qsizetype fimCampo = depois.indexOf(QLatin1String("^FS"), 0, Qt::CaseInsensitive);
+        const QString dados = antes.mid(fd) + depois.left(fimCampo < 0 ? depois.size() : fimCampo).toString() + valor;
+        for (const char indicador : {'_', '`', '|', '#', '@', '$', '%', '&', '*', '+', '='}) {
+            if (dados.contains(QLatin1Char(indicador)))
+                continue;
+            antes.insert(fd, QStringLiteral("^FH") + QLatin1Char(indicador));
+            return escapar(valor, QLatin1Char(indicador));
+        }
+        return QString(valor).remove(u'^').remove(u'~');
+    }
+
+private:
+    static QString escapar(const QString& valor, QChar indicador)
+    {
+        QString escrito;
+        escrito.reserve(valor.size());
+        for (const QChar c : valor) {
+            if (c == indicador || c == u'^' || c == u'~')
+                escrito += indicador + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+            else
+                escrito += c;
+        }
+        return escrito;
+    }
+};
+
 // Fills one placeholder: when `marcador` (which begins with "<") stands in
 // the text written exactly so at least once, every occurrence ignoring case is
 // replaced, left to right and without overlaps, as QString::replace with
@@ -196,8 +266,9 @@ void PreencherMarcador(QString& modelo, const QString& marcador, Valor valor)
     qsizetype copiado = 0;
     for (const qsizetype p : posicoes) {
         resultado += texto.mid(copiado, p - copiado);
-        resultado += substituto;
         copiado = p + marcador.size();
+        const QString escrito = ValorZpl::escrever(resultado, texto.mid(copiado), substituto);
+        resultado += escrito;
     }
     resultado += texto.mid(copiado);
     modelo = std::move(resultado);
@@ -288,7 +359,7 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
     for (dados.first(); !dados.eof(); dados.next()) {
         QStringList valores;
         for (int c = 0; c < dados.fieldNames().size(); ++c)
-            valores << VariantParaTexto(dados.field(c).value());
+            valores << TextoValorEtiqueta(dados.field(c).value());
         EnviarImpressora(PreencherModelo(modelo, dados.fieldNames(), valores), porta);
         SetarDataUtilizacaoLayout(nomeBanco, idLayout);
     }

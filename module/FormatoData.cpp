@@ -1,5 +1,7 @@
 #include "FormatoData.h"
 
+#include <QLocale>
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTime>
@@ -54,6 +56,34 @@ QDateTime TextoParaDataHora(const QString& texto)
             return valor;
     }
     return QDateTime();
+}
+
+namespace {
+
+QLocale localNumeros()
+{
+    QLocale local;
+    local.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return local;
+}
+
+} // namespace
+
+QChar SeparadorDecimal()
+{
+    const QString separador = QLocale().decimalPoint();
+    return separador.isEmpty() ? QChar(u'.') : separador.front();
+}
+
+QString NumeroParaTexto(double valor) { return localNumeros().toString(valor, 'g', 15); }
+
+bool TextoParaNumero(const QString& texto, double& valor)
+{
+    bool ok = false;
+    const double lido = localNumeros().toDouble(texto.trimmed(), &ok);
+    if (ok)
+        valor = lido;
+    return ok;
 }
 
 QString VariantParaTexto(const QVariant& valor)

@@ -20,6 +20,15 @@ QString DataHoraParaTexto(const QDateTime& dataHora);
 // invalid when the text does not fit.
 QDateTime TextoParaDataHora(const QString& texto);
 
+// Numbers written for people and read back by the station (labels, the
+// weighing loop) follow one rule: up to 15 significant digits, the decimal
+// separator of the session (the locale the station runs under), no group
+// separators. Texts of the line's devices and controllers have their own.
+QChar SeparadorDecimal();
+QString NumeroParaTexto(double valor);
+// The reverse; false when the text is not such a number.
+bool TextoParaNumero(const QString& texto, double& valor);
+
 // A value as text: dates as above, numbers with up to 15 significant digits
 // and a point as decimal separator, null as "".
 QString VariantParaTexto(const QVariant& valor);

@@ -1,6 +1,7 @@
 #include "U_RotinaBalanca.h"
 
 #include "Avisos.h"
+#include "FormatoData.h"
 #include "Rotinas.h"
 
 #include <QElapsedTimer>
@@ -12,20 +13,9 @@
 #include <exception>
 #include <limits>
 
-namespace {
-
-QLocale localNumeros()
-{
-    QLocale local;
-    local.setNumberOptions(QLocale::OmitGroupSeparator);
-    return local;
-}
-
-} // namespace
-
 QString RealParaTexto(double Valor)
 {
-    return localNumeros().toString(Valor, 'g', 15);
+    return NumeroParaTexto(Valor);
 }
 
 // ---- TBalanca
@@ -258,9 +248,8 @@ QString PesarCaixa(TCamposPesagem& Campos, const TParametrizacaoPeriferico& Para
 
     QString mensagem = Mensagem;
     if (!leitura.isEmpty()) {
-        bool ok = false;
-        const double quilos = QLocale().toDouble(leitura, &ok);
-        if (ok)
+        double quilos = 0;
+        if (TextoParaNumero(leitura, quilos))
             // The message's weight field is whole grams in digits.
             mensagem += QString::number(std::llround(quilos * 1000)) + u'g';
         else

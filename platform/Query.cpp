@@ -1,6 +1,7 @@
 #include "Query.h"
 
 #include "Database.h"
+#include "ColunasData.h"
 #include "DateTimeValue.h"
 #include "OracleSql.h"
 #include "StandIn.h"
@@ -189,17 +190,69 @@ QVariant standInValue(const QVariant& v)
     }
 }
 
-bool isDateDeclared(const QSqlQuery& q, int column)
+// The declared type of a result column (upper case); empty for an expression.
+QByteArray declaredType(const QSqlQuery& q, int column)
 {
     const QVariant handle = q.result()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return false;
+        return {};
     auto* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
     const char* declared = stmt ? sqlite3_column_decltype(stmt, column) : nullptr;
-    if (!declared)
-        return false;
-    const QByteArray type = QByteArray(declared).toUpper();
-    return type.startsWith("DATE") || type.startsWith("TIMESTAMP");
+    return declared ? QByteArray(declared).toUpper() : QByteArray();
+}
+
+bool isDateType(const QByteArray& type) { return type.startsWith("DATE") || type.startsWith("TIMESTAMP"); }
+
+// The column names the stand-in declares as dates in every table and view
+// that has them, sorted; read once per connection.
+QStringList dateColumnsOf(QSqlDatabase& db)
+{
+    static const char* kProperty = "standin.dateColumns";
+    QSqlDriver* driver = db.driver();
+    const QVariant cached = driver->property(kProperty);
+    if (cached.isValid())
+        return cached.toStringList();
+    QHash<QString, bool> allDates;
+    QSqlQuery schemas(db);
+    QStringList schemaNames;
+    if (schemas.exec(QStringLiteral("SELECT name FROM pragma_database_list")))
+        while (schemas.next())
+            schemaNames << schemas.value(0).toString();
+    for (const QString& schema : std::as_const(schemaNames)) {
+        QSqlQuery columns(db);
+        const QString quoted = QLatin1Char('"') + QString(schema).replace(u'"', QLatin1String("\"\"")) + QLatin1Char('"');
+        if (!columns.exec(QStringLiteral("SELECT upper(p.name), upper(p.type) FROM %1.sqlite_master m, pragma_table_info(m.name, '%2') p"
+                                         " WHERE m.type IN ('table', 'view')")
+                              .arg(quoted, QString(schema).replace(u'\'', QLatin1String("''")))))
+            continue;
+        while (columns.next()) {
+            const QString name = columns.value(0).toString();
+            const bool date = isDateType(columns.value(1).toString().toLatin1());
+            const auto known = allDates.constFind(name);
+            allDates.insert(name, known == allDates.constEnd() ? date : *known && date);
+        }
+    }
+    QStringList names;
+    for (auto it = allDates.cbegin(); it != allDates.cend(); ++it)
+        if (it.value())
+            names << it.key();
+    std::sort(names.begin(), names.end());
+    driver->setProperty(kProperty, names);
+    return names;
+}
+
+// What the select items of a text are, as far as dates go; read once per text.
+QList<FonteData> dateSourcesOf(const QString& sql)
+{
+    static QMutex mutex;
+    static QHash<QString, QList<FonteData>> cache;
+    QMutexLocker lock(&mutex);
+    const auto found = cache.constFind(sql);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() > 4096)
+        cache.clear();
+    return *cache.insert(sql, fontesDataSelecao(sql));
 }
 
 } // namespace
@@ -502,6 +555,7 @@ void Query::run(bool wantRows)
 
             const QSqlRecord record = q.record();
             QList<bool> dateColumn;
+            QList<FonteData> dateSources;   // read when an item is an expression
             for (int c = 0; c < record.count(); ++c) {
                 QString name = record.fieldName(c);
                 if (!quotedNames.contains(name))
@@ -512,7 +566,25 @@ void Query::run(bool wantRows)
                     unique = name + u'_' + QString::number(k);
                 m_columnIndex.insert(unique.toUpper(), c);
                 m_columns << unique;
-                dateColumn << (standIn && isDateDeclared(q, c));
+                // A date is a date wherever it comes from: a column declared
+                // as one, or an expression whose text makes it one.
+                bool date = false;
+                if (standIn) {
+                    const QByteArray declared = declaredType(q, c);
+                    date = isDateType(declared);
+                    if (declared.isEmpty()) {
+                        if (dateSources.isEmpty())
+                            dateSources = dateSourcesOf(m_sql);
+                        const FonteData source = dateSources.size() == record.count() ? dateSources[c] : FonteData{};
+                        const QVariant bound = m_binds.value(source.nome);
+                        date = source.tipo == FonteData::Tipo::Data
+                               || (source.tipo == FonteData::Tipo::Bind
+                                   && (bound.typeId() == QMetaType::QDateTime || bound.typeId() == QMetaType::QDate))
+                               || (source.tipo == FonteData::Tipo::Coluna
+                                   && std::binary_search(dateColumnsOf(db).cbegin(), dateColumnsOf(db).cend(), source.nome));
+                    }
+                }
+                dateColumn << date;
             }
             while (q.next()) {
                 if (m_rowLimit > 0 && m_rows.size() >= m_rowLimit) {
@@ -524,7 +596,7 @@ void Query::run(bool wantRows)
                 for (int c = 0; c < record.count(); ++c) {
                     if (q.isNull(c))
                         row << QVariant();
-                    else if (dateColumn[c])
+                    else if (dateColumn[c] && q.value(c).typeId() != QMetaType::QString)
                         row << QVariant(daysToDateTime(q.value(c).toDouble()));
                     else
                         row << q.value(c);

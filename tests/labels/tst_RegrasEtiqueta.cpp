@@ -150,6 +150,21 @@ void TestRegrasEtiqueta::preencherModelo_data()
     QTest::newRow("unicode") << "<<UNICODE N>>" << QStringList{"N"} << QStringList{"41006300"} << "Ac";
     QTest::newRow("valor com marcador") << "<<A>>" << QStringList{"A", "B"} << QStringList{"<<B>>", "x"} << "x";
     QTest::newRow("sem coluna") << "<<C>>" << QStringList{"A"} << QStringList{"1"} << "<<C>>";
+    // A value prints as text: "^" and "~" in a field's data go as the field's
+    // hexadecimal escapes; the template itself is left as it is.
+    QTest::newRow("comando no valor") << "^XA^FO10,10^FD<<T>>^FS^XZ" << QStringList{"T"} << QStringList{"a^XZ~JA_b"}
+                                      << "^XA^FO10,10^FH`^FDa`5EXZ`7EJA_b^FS^XZ";
+    QTest::newRow("campo com FH proprio") << "^XA^FH^FD<<T>> x_41^FS^XZ" << QStringList{"T"} << QStringList{"1_2^"}
+                                          << "^XA^FH^FD1_5F2_5E x_41^FS^XZ";
+    QTest::newRow("indicador livre") << "^XA^FD_`<<T>>^FS^XZ" << QStringList{"T"} << QStringList{"|~"}
+                                     << "^XA^FH#^FD_`|#7E^FS^XZ";
+    QTest::newRow("dois valores no campo") << "^XA^FD<<A>>-<<B>>^FS^XZ" << QStringList{"A", "B"}
+                                           << QStringList{"x`y", "^"} << "^XA^FH_^FDx`y-_5E^FS^XZ";
+    QTest::newRow("fora dos dados") << "^XA^FO<<X>>,10^FDok^FS^XZ" << QStringList{"X"} << QStringList{"5^XZ"}
+                                    << "^XA^FO5XZ,10^FDok^FS^XZ";
+    QTest::newRow("valor comum intacto") << "^XA^FD<<T>>^FS^XZ" << QStringList{"T"} << QStringList{"18,250 kg_1"}
+                                         << "^XA^FD18,250 kg_1^FS^XZ";
+    QTest::newRow("sem zpl") << "<<T>>" << QStringList{"T"} << QStringList{"a^b"} << "a^b";
 }
 
 void TestRegrasEtiqueta::preencherModelo()

@@ -72,6 +72,7 @@ void TestPesagem::pesagemSerialUltimaLeituraVence_data()
     QTest::addColumn<QLocale>("local");
     QTest::newRow("ponto decimal") << QLocale::c();
     QTest::newRow("virgula decimal") << QLocale(QLocale::Portuguese, QLocale::Brazil);
+    QTest::newRow("virgula decimal es") << QLocale(QLocale::Spanish, QLocale::Spain);
 }
 
 void TestPesagem::pesagemSerialUltimaLeituraVence()

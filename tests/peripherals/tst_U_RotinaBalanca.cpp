@@ -1,9 +1,11 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <tuple>
 
 #include "ProtocoloBalanca.h"
 #include "Rotinas.h"
 #include "SerialPacketSplitter.h"
+#include "FormatoData.h"
 #include "U_RotinaBalanca.h"
 
 // The scale string protocol, the packet splitter and the small text routines:
@@ -32,6 +34,8 @@ private slots:
 
     void textoParaReal_data();
     void textoParaReal();
+    void numerosDaEstacao_data();
+    void numerosDaEstacao();
     void paridadeEFluxo_data();
     void paridadeEFluxo();
 };
@@ -292,6 +296,40 @@ void TestU_RotinaBalanca::textoParaReal()
     QLocale::setDefault(local);
     QCOMPARE(TextoParaReal(texto, -1.0), valor);
     QCOMPARE(ApenasNumeros(QStringLiteral("a1-2.3 4b")), QStringLiteral("1234"));
+}
+
+void TestU_RotinaBalanca::numerosDaEstacao_data()
+{
+    // One rule under every locale: the weighing loop's weight is written
+    // with the session's decimal separator and read back the same, sub-gram
+    // readings included; a text with group separators is refused.
+    QTest::addColumn<QLocale>("local");
+    QTest::addColumn<double>("quilos");
+    QTest::addColumn<QString>("texto");
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const QLocale es(QLocale::Spanish, QLocale::Spain);
+    for (const auto& [nome, local, virgula] : {std::tuple{"pt_BR", br, true}, {"es_ES", es, true}, {"C", QLocale::c(), false}}) {
+        const auto comSeparador = [virgula](const char* t) { return QString::fromLatin1(t).replace(u'.', virgula ? u',' : u'.'); };
+        QTest::addRow("%s subgrama", nome) << local << 0.0004 << comSeparador("0.0004");
+        QTest::addRow("%s dez miligramas", nome) << local << 0.00001 << comSeparador("1e-05").toUpper().replace(u'E', virgula ? u'E' : u'e');
+        QTest::addRow("%s caixa", nome) << local << 12.345 << comSeparador("12.345");
+        QTest::addRow("%s milhar", nome) << local << 1234.5 << comSeparador("1234.5");
+    }
+}
+
+void TestU_RotinaBalanca::numerosDaEstacao()
+{
+    QFETCH(QLocale, local);
+    QFETCH(double, quilos);
+    QFETCH(QString, texto);
+    QLocale::setDefault(local);
+    QCOMPARE(RealParaTexto(quilos), texto);
+    double lido = -1;
+    QVERIFY(TextoParaNumero(texto, lido));
+    QCOMPARE(lido, quilos);
+    const QString agrupado = QStringLiteral("1") + local.groupSeparator() + QStringLiteral("234") + local.decimalPoint()
+                             + QStringLiteral("5");
+    QVERIFY2(!TextoParaNumero(agrupado, lido), qPrintable(agrupado));
 }
 
 void TestU_RotinaBalanca::paridadeEFluxo_data()
