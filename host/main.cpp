@@ -276,6 +276,9 @@ int main(int argc, char* argv[])
         if (!options.modal) {
             QPointer<QWidget> window = stationWindow();
             if (window) {
+                // The run ends with the station window, not with whichever
+                // window (a message) happens to close last.
+                QApplication::setQuitOnLastWindowClosed(false);
                 QObject::connect(window, &QObject::destroyed, &app, &QApplication::quit);
                 QApplication::exec();
             }

@@ -1,22 +1,21 @@
-#include "FilaEtiquetasPorta.h"
+#include "FilaEtiquetas.h"
 
 #include "AnotacoesTsan.h"
 
-FilaEtiquetasPorta::~FilaEtiquetasPorta()
+FilaEtiquetas::~FilaEtiquetas()
 {
     Encerrar();
     wait();
     tsan::ThreadTerminada(this);
 }
 
-void FilaEtiquetasPorta::Enfileirar(Trabalho trabalho)
+void FilaEtiquetas::Enfileirar(Trabalho trabalho)
 {
     bool iniciar = false;
     {
         QMutexLocker trava(&m_trava);
         m_encerrar = false;
         m_fila.push_back(std::move(trabalho));
-        ++m_enfileirados;
         m_sinal.wakeOne();
         iniciar = !m_ativa;
         m_ativa = true;
@@ -30,33 +29,20 @@ void FilaEtiquetasPorta::Enfileirar(Trabalho trabalho)
     }
 }
 
-bool FilaEtiquetasPorta::Ociosa() const
+bool FilaEtiquetas::Ociosa() const
 {
     QMutexLocker trava(&m_trava);
     return m_fila.empty() && !m_ocupada;
 }
 
-quint64 FilaEtiquetasPorta::Marca() const
-{
-    QMutexLocker trava(&m_trava);
-    return m_enfileirados;
-}
-
-void FilaEtiquetasPorta::AguardarAte(quint64 marca)
-{
-    QMutexLocker trava(&m_trava);
-    while (m_concluidos < marca)
-        tsan::Esperar(m_concluido, m_trava);
-}
-
-void FilaEtiquetasPorta::Encerrar()
+void FilaEtiquetas::Encerrar()
 {
     QMutexLocker trava(&m_trava);
     m_encerrar = true;
     m_sinal.wakeAll();
 }
 
-void FilaEtiquetasPorta::run()
+void FilaEtiquetas::run()
 {
     QMutexLocker trava(&m_trava);
     for (;;) {
@@ -75,7 +61,5 @@ void FilaEtiquetasPorta::run()
         trabalho = nullptr;
         trava.relock();
         m_ocupada = false;
-        ++m_concluidos;
-        m_concluido.wakeAll();
     }
 }

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMutex>
 #include <QMutexLocker>
@@ -10,9 +12,19 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 
 #include "DatabaseError.h"
+#include "DeploymentSettings.h"
 #include "SpoolImpressao.h"
+
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,21 +44,104 @@ QString mensagemConexao(const QString& porta)
 // What a port output reports: the first failure of open, write and close.
 enum class FalhaPorta { Nenhuma, Nome, Abrir, Escrever, Fechar };
 
-// Opens, writes and closes a port named as a file, the close attempted even
-// after a failed write.
+std::atomic<bool> g_esperasCanceladas{false};
+
+// Sleeps a slice of the time left; false once the deadline has passed or the
+// waits were cancelled.
+bool aguardarPrazo(const QDeadlineTimer& prazo, int fatiaMs)
+{
+    if (g_esperasCanceladas || prazo.hasExpired())
+        return false;
+    QThread::msleep(ulong(qBound(qint64(1), prazo.remainingTime(), qint64(fatiaMs))));
+    return !g_esperasCanceladas;
+}
+
+// A folder anyone may write to (such as /tmp): a link found there may have
+// been planted by another user.
+bool pastaDeTodos(const QString& porta)
+{
+    struct stat info {};
+    const QByteArray pasta = QFile::encodeName(QFileInfo(porta).absolutePath());
+    return ::stat(pasta.constData(), &info) == 0 && (info.st_mode & S_IWOTH) != 0;
+}
+
+// Opens a port named as a file without waiting on it: a pipe nobody reads
+// yet is tried again until the deadline.
+int abrirPorta(const QString& porta, const QDeadlineTimer& prazo)
+{
+    int modo = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (pastaDeTodos(porta))
+        modo |= O_NOFOLLOW;
+    const QByteArray caminho = QFile::encodeName(porta);
+    for (;;) {
+        const int fd = ::open(caminho.constData(), modo, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno == EINTR)
+            continue;
+        if (errno != ENXIO || !aguardarPrazo(prazo, 50))
+            return -1;
+    }
+}
+
+// Writes everything before the deadline. A reader gone from a pipe is a
+// failed write, not a signal that ends the station.
+bool escreverComPrazo(int fd, const QByteArray& dados, const QDeadlineTimer& prazo)
+{
+    sigset_t sigpipe, anterior;
+    sigemptyset(&sigpipe);
+    sigaddset(&sigpipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &sigpipe, &anterior);
+    qsizetype escritos = 0;
+    bool ok = true;
+    while (ok && escritos < dados.size()) {
+        const ssize_t n = ::write(fd, dados.constData() + escritos, size_t(dados.size() - escritos));
+        if (n > 0) {
+            escritos += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            ok = false;
+            break;
+        }
+        // The device takes nothing now: wait for room, a slice at a time.
+        pollfd espera{fd, POLLOUT, 0};
+        if (g_esperasCanceladas || prazo.hasExpired())
+            ok = false;
+        else
+            ::poll(&espera, 1, int(qBound(qint64(1), prazo.remainingTime(), qint64(100))));
+    }
+    if (!ok) {
+        const timespec nada{0, 0};
+        while (sigtimedwait(&sigpipe, nullptr, &nada) > 0) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
+    return ok;
+}
+
+// Opens, writes and closes a port named as a file, each step within the
+// port deadline, the close attempted even after a failed write.
 FalhaPorta escreverPorta(const QString& porta, const QByteArray& dados)
 {
     if (porta.trimmed().isEmpty())
         return FalhaPorta::Nome;
     QMutexLocker trava(&BloqueioPorta());
-    QFile saida(porta);
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    const QDeadlineTimer prazo(platform::deployment::printerPortTimeoutMs());
+    const int fd = abrirPorta(porta, prazo);
+    if (fd < 0)
         return FalhaPorta::Abrir;
-    const bool escrito = saida.write(dados) == dados.size();
-    saida.close();
+    const bool escrito = escreverComPrazo(fd, dados, prazo);
+    // What a jammed device did not take is dropped, so the close does not
+    // wait for it to drain.
+    if (!escrito && ::isatty(fd))
+        ::tcflush(fd, TCOFLUSH);
+    const bool fechado = ::close(fd) == 0;
     if (!escrito)
         return FalhaPorta::Escrever;
-    return saida.error() == QFileDevice::NoError ? FalhaPorta::Nenhuma : FalhaPorta::Fechar;
+    return fechado ? FalhaPorta::Nenhuma : FalhaPorta::Fechar;
 }
 
 } // namespace
@@ -59,6 +154,8 @@ QString TextoDoErro(const std::exception& erro)
         return impressora->mensagem();
     return QString::fromUtf8(erro.what());
 }
+
+void CancelarEsperasPorta(bool cancelar) { g_esperasCanceladas = cancelar; }
 
 QMutex& BloqueioPorta()
 {
@@ -167,6 +264,12 @@ bool ImprimirDispositivoTexto(QPrinter& impressora, const QString& texto)
     return pintor.end();
 }
 
+bool EnviarImpressoraSelecionada(const QString& texto)
+{
+    const QString nome = platform::spool::ImpressoraSelecionada();
+    return !nome.isEmpty() && platform::spool::EnviarRaw(nome, kTituloTrabalho, texto.toUtf8()).ok();
+}
+
 bool ImprimirTextoImpressoraSelecionada(const QString& texto)
 {
     const QString nome = platform::spool::ImpressoraSelecionada();
@@ -189,6 +292,9 @@ void EnviarImpressora(const QString& texto, const QString& porta)
         enviado = EnviarSpoolRaw(QStringLiteral("Generic"), texto);
     else if (porta == u"TSPRN")
         enviado = ImprimirTextoImpressoraSelecionada(texto + QStringLiteral("\r\n"));
+    else if (porta == u"PRN")
+        // The system's printer device: the bytes go raw to the selected printer.
+        enviado = EnviarImpressoraSelecionada(texto + QStringLiteral("\r\n"));
     else
         enviado = escreverPorta(porta, (texto + QStringLiteral("\r\n")).toUtf8()) == FalhaPorta::Nenhuma;
     if (!enviado)
@@ -257,8 +363,8 @@ int ImprimirArquivoPorta(const QString& arquivo, const QString& porta, const Avi
 int ImprimirArquivoSpool(const QString& arquivo, const AvisoImpressao& aviso)
 {
     using platform::spool::Etapa;
-    const platform::spool::Resultado r =
-        platform::spool::EnviarArquivoRaw(platform::spool::ImpressoraSelecionada(), kTituloTrabalho, arquivo);
+    const QString impressora = platform::spool::ImpressoraSelecionada();
+    const platform::spool::Resultado r = platform::spool::EnviarArquivoRaw(impressora, kTituloTrabalho, arquivo);
     const QString codigo = QStringLiteral("!\r\rCódigo Técnico do Erro => ") + QString::number(r.codigo);
     switch (r.falha) {
     case Etapa::Nenhuma:
@@ -278,6 +384,21 @@ int ImprimirArquivoSpool(const QString& arquivo, const AvisoImpressao& aviso)
     case Etapa::Escalonar:
         aviso(QCoreApplication::translate("Etiqueta", "Problemas ao escalonar impressão na fila de Impressão") + codigo, 9);
         break;
+    case Etapa::Concluir:
+        // Taken by the spooler is not printed: a printer that refuses the
+        // job or takes nothing leaves the label unprinted.
+        if (r.recusado)
+            aviso(QCoreApplication::translate("Etiqueta", "A impressora %1 recusou a etiqueta (trabalho %2)!")
+                      .arg(impressora)
+                      .arg(r.trabalho),
+                  9);
+        else
+            aviso(QCoreApplication::translate("Etiqueta", "A impressora %1 não imprimiu a etiqueta no prazo (trabalho %2 "
+                                                          "segue na fila de Impressão)!")
+                      .arg(impressora)
+                      .arg(r.trabalho),
+                  9);
+        return 1;
     }
     return r.codigo != 0 ? r.codigo : 1;
 }

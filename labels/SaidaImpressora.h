@@ -29,16 +29,21 @@ QString TextoDoErro(const std::exception& erro);
 // reach one port interleaved, whichever generator sends them.
 QMutex& BloqueioPorta();
 
+// While set, waits on printer ports (a pipe nobody reads, a device that takes
+// nothing) end at once as failures: the module is closing.
+void CancelarEsperasPorta(bool cancelar);
+
 // The system's ANSI code page of label files (Windows-1252); characters it
 // lacks become '?'.
 QByteArray TextoParaAnsi(const QString& texto);
 QString AnsiParaTexto(const QByteArray& bytes);
 
 // Sends a composed label: "GENERIC" (any case) to the first spooler printer
-// whose name contains it, "TSPRN" to the text device, any other name opened
-// as a file and written in UTF-8 followed by CR LF. A blank text sends
-// nothing. Throws ErroImpressora "Problemas ao abrir conexão com a porta
-// <porta> da impressora !" on any failure.
+// whose name contains it, "TSPRN" to the text device, "PRN" raw to the
+// selected spooler printer (the system's printer), any other name opened as
+// a file and written in UTF-8 followed by CR LF, within the port deadline. A
+// blank text sends nothing. Throws ErroImpressora "Problemas ao abrir conexão
+// com a porta <porta> da impressora !" on any failure.
 void EnviarImpressora(const QString& texto, const QString& porta);
 
 // One raw spooler job on the first printer whose name contains `filtro`
@@ -49,6 +54,10 @@ bool EnviarSpoolRaw(const QString& filtro, const QString& texto);
 // Draws the text as plain lines on the printer's pages. False when the
 // printer cannot be opened.
 bool ImprimirDispositivoTexto(QPrinter& impressora, const QString& texto);
+
+// One raw job on the selected spooler printer. False when there is none or
+// the spooler did not print the job.
+bool EnviarImpressoraSelecionada(const QString& texto);
 
 // The selected spooler printer used as the text device.
 bool ImprimirTextoImpressoraSelecionada(const QString& texto);

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <QApplication>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
@@ -10,7 +9,8 @@
 #include <optional>
 
 #include "AnotacoesTsan.h"
-#include "FilaEtiquetasPorta.h"
+#include "AvisoEtiquetas.h"
+#include "FilaEtiquetas.h"
 #include "FormatoData.h"
 #include "NumeroMascara.h"
 #include "OracleSql.h"
@@ -18,7 +18,6 @@
 #include "SaidaImpressora.h"
 #include "U_EtiquetaZPL.h"
 #include "U_KORVA.h"
-#include "U_MensagemPadrao.h"
 
 TFixCriticalSection BloqueioImpressao;
 
@@ -27,46 +26,23 @@ namespace {
 // The run stops: no further copies, no further message.
 struct ParadaExecucao {};
 
-// The generators whose run may not have ended yet, and the threads they run
-// on. Each job keeps its generator alive until its run has returned.
+// The generators whose run may not have ended yet, and the one queue that
+// runs them. Each job keeps its generator alive until its run has returned.
 struct RegistroGeradores {
     QMutex trava;
     std::list<std::shared_ptr<TGeraEtiquetaTesteira>> geradores;
-    std::list<std::unique_ptr<QThread>> linhasSpool;
-    FilaEtiquetasPorta filaPorta;
-    std::atomic<bool> encerrando{false};
+    FilaEtiquetas fila;
 
     ~RegistroGeradores()
     {
-        filaPorta.Encerrar();
-        filaPorta.wait();
-        for (const auto& linha : linhasSpool) {
-            linha->wait();
-            tsan::ThreadTerminada(linha.get());
-        }
+        fila.Encerrar();
+        fila.wait();
     }
 
     void recolher()
     {
         QMutexLocker bloqueio(&trava);
         geradores.remove_if([](const std::shared_ptr<TGeraEtiquetaTesteira>& g) { return g->processoTerminado(); });
-        linhasSpool.remove_if([](const std::unique_ptr<QThread>& t) {
-            if (!t->isFinished())
-                return false;
-            tsan::ThreadTerminada(t.get());
-            return true;
-        });
-    }
-
-    bool ocioso()
-    {
-        QMutexLocker bloqueio(&trava);
-        if (!filaPorta.Ociosa())
-            return false;
-        for (const auto& linha : linhasSpool)
-            if (!linha->isFinished())
-                return false;
-        return true;
     }
 };
 
@@ -114,19 +90,9 @@ std::shared_ptr<TGeraEtiquetaTesteira> TGeraEtiquetaTesteira::CriarEtq(TEtiqueta
     auto trabalho = [gerador] { gerador->Execute(); };
     QMutexLocker bloqueio(&r.trava);
     r.geradores.push_back(gerador);
-    if (gerador->etiqueta.usaSpoolImpressora) {
-        // Printed after the port labels requested before it: a label must
-        // not overtake the label of an earlier box on the line.
-        const quint64 marca = r.filaPorta.Marca();
-        r.linhasSpool.emplace_back(QThread::create([&fila = r.filaPorta, marca, trabalho = std::move(trabalho)] {
-            fila.AguardarAte(marca);
-            trabalho();
-            tsan::FimDaThread(QThread::currentThread());
-        }));
-        r.linhasSpool.back()->start();
-    } else {
-        r.filaPorta.Enfileirar(std::move(trabalho));
-    }
+    // Port and spooler labels share the queue: a label never overtakes the
+    // label of an earlier box, and none waits for a person.
+    r.fila.Enfileirar(std::move(trabalho));
     return gerador;
 }
 
@@ -258,33 +224,8 @@ void TGeraEtiquetaTesteira::Avisar(const QString& texto, int tamanhoFonte)
 
 void TGeraEtiquetaTesteira::ExibirMensagem()
 {
-    const int fonte = tamanhoFonteMsg;
-    const bool som = disparaSomErro;
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || registro().encerrando) {
-        qWarning().noquote() << "Mensagem de etiqueta não exibida:" << mensagemSincronizada;
-        return;
-    }
-    // The text goes as a copy that only the call holds. Sharing the member's
-    // text, the user-interface thread's last read of it and this thread's
-    // next message (which frees the old text inside Qt) would be ordered only
-    // by Qt's reference count, which ThreadSanitizer cannot see.
-    auto mostrar = [texto = QString(mensagemSincronizada.constData(), mensagemSincronizada.size()), fonte, som] {
-        // Refused once the module closes: the operator is leaving.
-        if (registro().encerrando) {
-            qWarning().noquote() << "Mensagem de etiqueta não exibida:" << texto;
-            return;
-        }
-        try {
-            ExibirMensagemPadrao(texto, fonte, som);
-        } catch (const std::exception& erro) {
-            qWarning().noquote() << "Mensagem de etiqueta:" << texto << erro.what();
-        }
-    };
-    if (QThread::currentThread() == app->thread())
-        mostrar();
-    else
-        QMetaObject::invokeMethod(app, tsan::Entregue(std::move(mostrar)), Qt::BlockingQueuedConnection);
+    // The operator is told without waiting: the queue and the line go on.
+    AvisoEtiquetas::instancia().Informar(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
 }
 
 int TGeraEtiquetaTesteira::ImprimirArquivoPorta(const QString& arquivo, const QString& porta)
@@ -366,17 +307,20 @@ TParametrosEtiquetaList ParametrosLayoutCampos(const TEtiqueta& e, const QString
 void EncerrarGeradoresEtiqueta()
 {
     RegistroGeradores& r = registro();
-    r.encerrando = true;
-    // A generator may be waiting for this thread to take its message.
-    while (!r.ocioso()) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
-    // The port label thread ends with its database connection.
-    r.filaPorta.Encerrar();
-    while (!r.filaPorta.wait(50))
+    AvisoEtiquetas::instancia().Recusar(true);
+    // A label still waiting on a printer gives up now: closing takes as long
+    // as the queued labels take to compose, not a printer's deadline each.
+    CancelarEsperasPorta(true);
+    // The queue's thread ends with its database connection; the events go on
+    // meanwhile (a printer read by this thread, say).
+    r.fila.Encerrar();
+    while (!r.fila.wait(50))
         QCoreApplication::processEvents();
     r.recolher();
 }
 
-void ReabrirGeradoresEtiqueta() { registro().encerrando = false; }
+void ReabrirGeradoresEtiqueta()
+{
+    AvisoEtiquetas::instancia().Recusar(false);
+    CancelarEsperasPorta(false);
+}

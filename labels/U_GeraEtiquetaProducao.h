@@ -26,10 +26,10 @@ private:
 extern TFixCriticalSection BloqueioImpressao;
 
 // One label request printed away from its caller's thread: the copies of the
-// request from its label layout, operator messages shown on the
-// user-interface thread while it waits. Port requests run one after another
-// on the module's port label thread; a spooler request gets a thread of its
-// own, so port labels never hold it back. Created by CriarEtq, never reused.
+// request from its label layout. Requests run one after another, in the order
+// they came, on the module's label thread; a failure is told to the operator
+// without waiting (AvisoEtiquetas), so no label waits for a person. Created
+// by CriarEtq, never reused.
 class TGeraEtiquetaTesteira {
 public:
     ~TGeraEtiquetaTesteira();
@@ -58,7 +58,7 @@ private:
     int ImprimirArquivoPorta(const QString& arquivo, const QString& porta);
     int ImprimirArquivoSpool(const QString& arquivo);
 
-    // Shows mensagemSincronizada on the user-interface thread and waits.
+    // Tells the operator mensagemSincronizada; does not wait.
     void ExibirMensagem();
     void Avisar(const QString& texto, int tamanhoFonte);
 
@@ -75,9 +75,9 @@ private:
 // declares.
 TParametrosEtiquetaList ParametrosLayoutCampos(const TEtiqueta& etiqueta, const QStringList& declarados);
 
-// Waits for every running generator, refusing their operator messages from
-// now on; the user-interface thread keeps answering while it waits. Called
-// when the module is released.
+// Waits for every queued generator, refusing their operator messages and
+// cutting short their waits on printers from now on; the user-interface
+// thread keeps answering while it waits. Called when the module is released.
 void EncerrarGeradoresEtiqueta();
 // Generators may start again (a module loaded anew).
 void ReabrirGeradoresEtiqueta();

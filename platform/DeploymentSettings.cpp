@@ -68,6 +68,8 @@ int controllerQueueTexts() { return intSetting("station/controller_queue_texts",
 
 int controllerMaxConnections() { return intSetting("station/controller_max_connections", 1, 1000, 16); }
 
+int printerPortTimeoutMs() { return intSetting("station/printer_port_timeout_ms", 100, 60000, 3000); }
+
 bool restartAfterFailure()
 {
     QSettings settings(settingsFile(), QSettings::IniFormat);

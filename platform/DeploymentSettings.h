@@ -57,6 +57,11 @@ bool restartAfterFailure();
 // controller_allowed_peers, separated by commas or spaces; empty allows any.
 QStringList controllerAllowedPeers();
 
+// How long a label may take to reach a printer port (open and write) before
+// it counts as not printed: [station] printer_port_timeout_ms, 3000 ms when
+// unset or not a number from 100 to 60000.
+int printerPortTimeoutMs();
+
 // The deployment file: $KORVA_STATION_SETTINGS, else
 // <user config dir>/Brevanta/ProducaoAutomatica.ini
 QString settingsFile();

@@ -1,11 +1,15 @@
 #include "SpoolImpressao.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <cups/cups.h>
+
+#include "DeploymentSettings.h"
 
 #include <functional>
 #include <memory>
@@ -85,6 +89,43 @@ std::shared_ptr<const Destino> destinoDe(const QByteArray& nome, bool deNovo)
     return destino;
 }
 
+// The job's state as the spooler reports it (IPP_JSTATE_*); 0 when it
+// cannot be read.
+int estadoTrabalho(int trabalho)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", trabalho);
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
+    int estado = 0;
+    if (resposta) {
+        if (ipp_attribute_t* atributo = ippFindAttribute(resposta, "job-state", IPP_TAG_ENUM))
+            estado = ippGetInteger(atributo, 0);
+        ippDelete(resposta);
+    }
+    return estado;
+}
+
+// Waits, within the deadline, for the spooler to finish the job, asking at
+// growing intervals (10 ms to 200 ms).
+Resultado aguardarConclusao(int trabalho)
+{
+    const QDeadlineTimer prazo(deployment::printerPortTimeoutMs());
+    int pausa = 10;
+    for (;;) {
+        const int estado = estadoTrabalho(trabalho);
+        if (estado == IPP_JSTATE_COMPLETED)
+            return {Etapa::Nenhuma, 0, trabalho};
+        if (estado >= IPP_JSTATE_STOPPED || prazo.hasExpired())
+            return {Etapa::Concluir, estado, trabalho, estado >= IPP_JSTATE_STOPPED};
+        QThread::msleep(ulong(qBound(qint64(1), prazo.remainingTime(), qint64(pausa))));
+        pausa = qMin(pausa * 2, 200);
+    }
+}
+
 // Opens the printer (it must exist), adds a job, streams its data through
 // `escrever` and schedules it by closing the document.
 Resultado enviar(const QString& impressora, const QString& titulo,
@@ -118,17 +159,17 @@ Resultado enviar(const QString& impressora, const QString& titulo,
         != HTTP_STATUS_CONTINUE) {
         const int codigo = ultimoErro();
         cancelar();
-        return {Etapa::TransferirDados, codigo};
+        return {Etapa::TransferirDados, codigo, trabalho};
     }
     if (!escrever(CUPS_HTTP_DEFAULT)) {
         const int codigo = ultimoErro();
         cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, detalhes);
         cancelar();
-        return {Etapa::TransferirDados, codigo};
+        return {Etapa::TransferirDados, codigo, trabalho};
     }
     if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, detalhes) != IPP_STATUS_OK)
-        return {Etapa::Escalonar, ultimoErro()};
-    return {};
+        return {Etapa::Escalonar, ultimoErro(), trabalho};
+    return aguardarConclusao(trabalho);
 }
 
 bool escreverBytes(http_t* http, const char* dados, qsizetype tamanho)

@@ -18,13 +18,23 @@ QString ImpressoraSelecionada();
 void SelecionarImpressora(const QString& nome);
 
 // Where sending a job failed.
-enum class Etapa { Nenhuma, AbrirImpressora, AdicionarTrabalho, TransferirDados, Escalonar };
+// Concluir: the spooler took the job but did not print it: it aborted,
+// cancelled or stopped it (a printer that refuses it), or had not finished
+// it within the deadline (a printer that takes nothing).
+enum class Etapa { Nenhuma, AbrirImpressora, AdicionarTrabalho, TransferirDados, Escalonar, Concluir };
 
 struct Resultado {
     Etapa falha = Etapa::Nenhuma;
-    int codigo = 0;   // the spooler's status code of the failure
+    int codigo = 0;     // the spooler's status code of the failure; for
+                        // Concluir, the job's state (0 when unknown)
+    int trabalho = 0;   // the job's id, once the spooler gave one
+    bool recusado = false;   // Concluir: stopped, cancelled or aborted
     bool ok() const { return falha == Etapa::Nenhuma; }
 };
+
+// A job counts as done when the spooler reports it completed, which it does
+// once the printer took all of it. This is how long that may take:
+// [station] printer_port_timeout_ms.
 
 // One raw job (the bytes pass to the printer untouched) on `impressora`.
 Resultado EnviarRaw(const QString& impressora, const QString& titulo, const QByteArray& dados);

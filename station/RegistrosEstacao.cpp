@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <optional>
 
 #include "ConsultasEstacao.h"
 #include "Database.h"
@@ -116,12 +117,40 @@ double InserirRegistroErro(TThreadLeitura& run)
     return id;
 }
 
+namespace {
+
+// The error label's layout: that of the box's own line. On a run of every
+// line the window's row is the fixed "TODAS" row, which has none; there a box
+// whose line is unknown gets no error label.
+std::optional<double> LayoutEtiquetaErro(TThreadLeitura& run)
+{
+    const QString coluna = QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO");
+    const platform::Query& linha = *run.consultas.Q_LinhaProducao;
+    if (run.vLinhaProducao != 0 && linha.isOpen() && !linha.isEmpty() && linha.hasField(coluna)
+        && linha.fieldByName(QStringLiteral("id_linha_producao")).asInteger() == run.vLinhaProducao)
+        return linha.fieldByName(coluna).asFloat();
+    const platform::Query& janela = run.janelaNoInicio.Q_Empresa;
+    if (!janela.isOpen() || janela.isEmpty() || janela.fieldByName(QStringLiteral("id_linha_producao")).asInteger() == 0)
+        return std::nullopt;
+    return janela.hasField(coluna) ? janela.fieldByName(coluna).asFloat() : 0.0;
+}
+
+} // namespace
+
 void GravarRegistroErroCiclo(TThreadLeitura& run)
 {
     const double id = run.idRegistroErro > 0 ? run.idRegistroErro : InserirRegistroErro(run);
     const QString idTexto = QString::number(qlonglong(id));
-    if (run.vImprimiEtiquetaErro == 1)
-        run.Janela().ImpressaoErro(1, idTexto, run.idioma_padrao);
+    if (run.vImprimiEtiquetaErro == 1) {
+        if (const std::optional<double> layout = LayoutEtiquetaErro(run))
+            run.Janela().ImpressaoErro(1, idTexto, run.idioma_padrao, *layout);
+        else
+        {
+            const QString aviso = QStringLiteral("Etiqueta de erro %1 não impressa: linha da caixa desconhecida").arg(idTexto);
+            qWarning().noquote() << aviso;
+            run.Janela().Monitoragem(aviso);
+        }
+    }
     if (run.vEsteira == QLatin1String("Veltrisca"))
         run.ResponderEsteira(RespostaVeltriscaErro(run.vERRO));
     run.Aguardando();

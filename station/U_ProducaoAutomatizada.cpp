@@ -35,6 +35,7 @@
 #include <sys/socket.h>
 #endif
 
+#include "AvisoEtiquetas.h"
 #include "ConsultasEstacao.h"
 #include "ConsultasOrdem.h"
 #include "ConsultasLote.h"
@@ -108,6 +109,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(pare
     resize(1137, 568);
     setWindowState(Qt::WindowMaximized);
 
+    // Label failures are told beside this window and belong to it.
+    AvisoEtiquetas::instancia().DefinirJanela(this);
     m_relogioConexoes.start();
     m_silencioTextosMs = platform::deployment::controllerQuietMs();
     m_maximoConexoes = platform::deployment::controllerMaxConnections();

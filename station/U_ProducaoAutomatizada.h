@@ -59,8 +59,9 @@ public:
     // shows it from the user-interface thread.
     void Monitoragem(const QString& texto);
     void LimparMonitoragem();
-    // Prints an error label; true when the label generator finished.
-    bool ImpressaoErro(int qtdEtiquetas, const QString& numeroCaixa, double idIdioma);
+    // Queues an error label of layout `idLayout`; true once queued (the
+    // caller does not wait for the printer).
+    bool ImpressaoErro(int qtdEtiquetas, const QString& numeroCaixa, double idIdioma, double idLayout);
     // vErroThread := true, vReiniciaThread := reinicia, unless a newer run has
     // replaced `run` (a finishing run never changes the state of the next one).
     // A `motivo` is the failure the window shows once the run has ended.

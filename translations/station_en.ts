@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pt_BR">
 <context>
+    <name>AvisoEtiquetas</name>
+    <message>
+        <source>%1 etiquetas não impressas. Última falha:</source>
+        <translation>%1 labels not printed. Last failure:</translation>
+    </message>
+</context>
+<context>
     <name>Avisos</name>
     <message>
         <source>.:: Advertência ::.</source>
@@ -61,6 +68,14 @@
     <message>
         <source>Verifique a existência do Layout Informado(</source>
         <translation>Check that the given layout exists (</translation>
+    </message>
+    <message>
+        <source>A impressora %1 recusou a etiqueta (trabalho %2)!</source>
+        <translation>Printer %1 refused the label (job %2)!</translation>
+    </message>
+    <message>
+        <source>A impressora %1 não imprimiu a etiqueta no prazo (trabalho %2 segue na fila de Impressão)!</source>
+        <translation>Printer %1 did not print the label in time (job %2 is still in the print queue)!</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es" sourcelanguage="pt_BR">
 <context>
+    <name>AvisoEtiquetas</name>
+    <message>
+        <source>%1 etiquetas não impressas. Última falha:</source>
+        <translation>%1 etiquetas no impresas. Último fallo:</translation>
+    </message>
+</context>
+<context>
     <name>Avisos</name>
     <message>
         <source>.:: Advertência ::.</source>
@@ -61,6 +68,14 @@
     <message>
         <source>Verifique a existência do Layout Informado(</source>
         <translation>Verifique la existencia del layout informado(</translation>
+    </message>
+    <message>
+        <source>A impressora %1 recusou a etiqueta (trabalho %2)!</source>
+        <translation>¡La impresora %1 rechazó la etiqueta (trabajo %2)!</translation>
+    </message>
+    <message>
+        <source>A impressora %1 não imprimiu a etiqueta no prazo (trabalho %2 segue na fila de Impressão)!</source>
+        <translation>¡La impresora %1 no imprimió la etiqueta a tiempo (el trabajo %2 sigue en la cola de impresión)!</translation>
     </message>
 </context>
 <context>

@@ -76,6 +76,8 @@ void TF_MensagemPadrao::TocarSomErro()
 void ExibirMensagemPadrao(const QString& texto, int tamanhoFonte, bool disparaSomErro)
 {
     auto janela = std::make_unique<TF_MensagemPadrao>();
+    // Closing a message never ends the program, whatever window is left.
+    janela->setAttribute(Qt::WA_QuitOnClose, false);
     QFont fonte = janela->lblMsg->font();
     fonte.setPointSize(tamanhoFonte > 0 ? tamanhoFonte : 14);
     janela->lblMsg->setFont(fonte);

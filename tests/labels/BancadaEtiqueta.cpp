@@ -7,12 +7,19 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "AvisoEtiquetas.h"
 #include "ModuleEntry.h"
 #include "U_GeraEtiquetaProducao.h"
 #include "U_MensagemPadrao.h"
 
 OperadorMensagens::OperadorMensagens()
 {
+    // Each failure as told, whether it opened the message or updated it.
+    connect(&AvisoEtiquetas::instancia(), &AvisoEtiquetas::falhaInformada, this,
+            [this](const QString& texto, int tamanhoFonte, bool som) {
+                QMutexLocker trava(&m_trava);
+                m_mensagens.append({texto.trimmed(), tamanhoFonte, som});
+            });
     m_timer.setInterval(10);
     connect(&m_timer, &QTimer::timeout, this, &OperadorMensagens::verificar);
     m_timer.start();
@@ -20,7 +27,7 @@ OperadorMensagens::OperadorMensagens()
 
 void OperadorMensagens::verificar()
 {
-    auto* janela = qobject_cast<TF_MensagemPadrao*>(QApplication::activeModalWidget());
+    TF_MensagemPadrao* janela = AvisoEtiquetas::instancia().mensagemAberta();
     if (!janela || !janela->isVisible()) {
         m_aberta.invalidate();
         return;
@@ -29,10 +36,6 @@ void OperadorMensagens::verificar()
         m_aberta.start();
     if (m_aberta.elapsed() < m_demora)
         return;
-    {
-        QMutexLocker trava(&m_trava);
-        m_mensagens.append({janela->lblMsg->text(), janela->lblMsg->font().pointSize(), janela->DisparaSomErro});
-    }
     m_aberta.invalidate();
     janela->btnOk->click();
 }
@@ -107,6 +110,8 @@ TEtiqueta BancadaEtiqueta::imprimir(const TEtiqueta& pedido, bool* impressa)
     const auto gerador = TGeraEtiquetaTesteira::CriarEtq(pedido, false);
     if (!QTest::qWaitFor([&] { return gerador->processoTerminado(); }, 60000))
         qFatal("label generator did not finish");
+    // The failures it told were posted before it finished.
+    QCoreApplication::sendPostedEvents();
     if (impressa)
         *impressa = gerador->ultimaEtiquetaImpressa();
     return gerador->etiquetaGerada();

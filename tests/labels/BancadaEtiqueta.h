@@ -10,8 +10,8 @@
 #include "BancoTeste.h"
 #include "TEtiqueta.h"
 
-// Plays the operator in front of the label messages: notes each one (text,
-// font size, sound) and presses "Ok".
+// Plays the operator in front of the label messages: notes each failure told
+// (text, font size, sound) and presses "Ok" on the open message.
 class OperadorMensagens : public QObject {
     Q_OBJECT
 public:

@@ -28,7 +28,7 @@ ServidorCups::ServidorCups()
 
 ServidorCups::~ServidorCups() { parar(); }
 
-bool ServidorCups::iniciar(const QList<Fila>& filas, QString* erro)
+bool ServidorCups::iniciar(const QList<Fila>& filas, QString* erro, int maximoTrabalhos)
 {
     const QDir pasta(m_pasta.path());
     for (const char* sub : {"spool", "tmp", "cache", "state", "log"})
@@ -45,10 +45,11 @@ bool ServidorCups::iniciar(const QList<Fila>& filas, QString* erro)
         "MaxLogSize 0\n"
         // A line's burst of labels may outrun the printer by far more than
         // the default 500 jobs; beyond the limit new jobs would be refused.
-        "MaxJobs 0\n"
+        "MaxJobs %2\n"
         "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
         "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                              .arg(socket());
+                              .arg(socket())
+                              .arg(maximoTrabalhos);
     const QString arquivos = QStringLiteral(
         "ServerRoot %1\n"
         "RequestRoot %1/spool\n"
@@ -63,11 +64,12 @@ bool ServidorCups::iniciar(const QList<Fila>& filas, QString* erro)
     QString impressoras;
     for (const Fila& fila : filas)
         impressoras += QStringLiteral(
-            "<Printer %1>\nInfo %1\nDeviceURI socket://127.0.0.1:%2\nState Idle\nAccepting Yes\nShared No\n"
+            "<Printer %1>\nInfo %1\nDeviceURI socket://127.0.0.1:%2%3\nState Idle\nAccepting Yes\nShared No\n"
             "JobSheets none none\nQuotaPeriod 0\nPageLimit 0\nKLimit 0\nOpPolicy default\nErrorPolicy abort-job\n"
             "</Printer>\n")
                            .arg(fila.nome)
-                           .arg(fila.porta);
+                           .arg(fila.porta)
+                           .arg(fila.opcoes.isEmpty() ? QString() : QStringLiteral("/?") + fila.opcoes);
     if (!gravar(pasta.filePath(QStringLiteral("cupsd.conf")), cupsd)
         || !gravar(pasta.filePath(QStringLiteral("cups-files.conf")), arquivos)
         || !gravar(pasta.filePath(QStringLiteral("printers.conf")), impressoras)) {

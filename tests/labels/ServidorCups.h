@@ -12,6 +12,7 @@ public:
     struct Fila {
         QString nome;
         quint16 porta;   // socket://127.0.0.1:porta
+        QString opcoes = {};   // of the device URI, such as "contimeout=1"
     };
 
     ServidorCups();
@@ -21,7 +22,8 @@ public:
 
     // Writes the configuration, starts cupsd and waits until it answers.
     // libcups of this process is pointed at it (CUPS_SERVER) first.
-    bool iniciar(const QList<Fila>& filas, QString* erro);
+    // `maximoTrabalhos` limits the jobs it keeps (0: no limit).
+    bool iniciar(const QList<Fila>& filas, QString* erro, int maximoTrabalhos = 0);
     void parar();
 
     QString socket() const { return m_pasta.filePath(QStringLiteral("cups.sock")); }

@@ -1,12 +1,19 @@
 // The label generator on a demo database: copies and numbering, the print
 // lock, operator messages, template and field layouts, and the pause between
 // printed copies.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include "AvisoEtiquetas.h"
 #include "BancadaEtiqueta.h"
 #include "PortaFifo.h"
 #include "U_EtiquetaZPL.h"
@@ -44,10 +51,12 @@ private slots:
     void pausaEntreCopiasImpressas();
     void modeloPorLinha_data();
     void modeloPorLinha();
+    void valoresDoModelo();
     void portasEmOrdemESpoolDepois();
     void layoutCamposArquivo();
     void layoutCamposDireto();
     void encerrarEsperaGeradores();
+    void umaMensagemPorSequencia();
     void impressaoErroDaJanela();
     void layoutCamposDemo();
 
@@ -294,6 +303,33 @@ void TestGeraEtiqueta::modeloPorLinha()
     QCOMPARE(usado, etiquetas > 0);
 }
 
+void TestGeraEtiqueta::valoresDoModelo()
+{
+    // What a template prints is what was recorded: a date is a date wherever
+    // it comes from (a date parameter, TRUNC of one, SYSDATE, a date
+    // column), printed in the short date format; a value carrying printer
+    // commands prints as text.
+    m_bancada->banco().sql(QStringLiteral(
+        "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA)"
+        " VALUES (904, 'VALORES', 1, 1,"
+        " 'select :DATA_PRODUCAO DP, trunc(:DATA_VALIDADE) + 1 DV, trunc(sysdate) HOJE, sysdate AGORA,"
+        " nvl(:DATA_ABATE, sysdate) ABATE, :NUMERO_CAIXA TEXTO, :PESO PESO from dual',"
+        " '^XA^FO10,10^FD<<DP>>|<<DV>>|<<HOJE>>|<<AGORA>>|<<ABATE>>^FS^FO10,60^FD<<TEXTO>>^FS^FO10,90^FD<<PESO>>^FS^XZ')"));
+    PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
+    TEtiqueta pedido = m_bancada->pedidoCaixa(porta.caminho(), 1, QStringLiteral("A^XZ~JR"));
+    pedido.idLayoutImpressao = 904;
+    pedido.dataAbate = ValorNulo();
+    bool impressa = false;
+    m_bancada->imprimir(pedido, &impressa);
+    QVERIFY2(impressa, qPrintable(m_bancada->operador.textos().join(u'|')));
+    QTRY_COMPARE(porta.etiquetas().size(), 1);
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(porta.etiquetas().first(),
+             QStringLiteral("^XA^FO10,10^FD05/03/2024|05/04/2024|%1|%1|%1^FS^FO10,60^FH_^FDA_5EXZ_7EJR^FS"
+                            "^FO10,90^FD%2^FS^XZ")
+                 .arg(hoje, QLocale().toString(18.25)));
+}
+
 void TestGeraEtiqueta::portasEmOrdemESpoolDepois()
 {
     PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
@@ -305,7 +341,7 @@ void TestGeraEtiqueta::portasEmOrdemESpoolDepois()
     auto c = TGeraEtiquetaTesteira::CriarEtq(spool, false);
 
     QVERIFY(QTest::qWaitFor([&] { return c->processoTerminado(); }, 30000));
-    // The spooler label waited for the port labels requested before it.
+    // The spooler label came after the port labels requested before it.
     QVERIFY(a->processoTerminado() && b->processoTerminado());
 
     QTRY_COMPARE(porta.etiquetas().size(), 5);
@@ -391,23 +427,72 @@ void TestGeraEtiqueta::layoutCamposDireto()
 
 void TestGeraEtiqueta::encerrarEsperaGeradores()
 {
-    // A generator showing a message while the module closes: closing waits
-    // for it, answers its message and refuses further ones.
-    m_bancada->operador.demorar(300);
-    TEtiqueta pedido = m_bancada->pedidoCaixa(QStringLiteral("/sem/pasta/lp0"), 3, QStringLiteral("ISENTO"));
+    // A label waiting on a port that takes nothing (a pipe nobody reads)
+    // while the module closes: closing does not wait out the port's deadline
+    // for it and its copies, and no message opens any more.
+    const QString porta = m_bancada->caminho(QStringLiteral("pipe-sem-leitor"));
+    QVERIFY(::mkfifo(QFile::encodeName(porta).constData(), 0600) == 0);
+    TEtiqueta pedido = m_bancada->pedidoCaixa(porta, 3, QStringLiteral("ISENTO"));
     auto gerador = TGeraEtiquetaTesteira::CriarEtq(pedido, false);
-    QVERIFY(QTest::qWaitFor([&] { return !m_bancada->operador.mensagens().isEmpty() || gerador->processoTerminado(); }, 10000));
+    QTest::qWait(200);
+    QElapsedTimer relogio;
+    relogio.start();
     EncerrarGeradoresEtiqueta();
+    QVERIFY2(relogio.elapsed() < 2000, qPrintable(QString::number(relogio.elapsed())));
     QVERIFY(gerador->processoTerminado());
-    QVERIFY(m_bancada->operador.mensagens().size() < 3);
+    QVERIFY(!gerador->ultimaEtiquetaImpressa());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(m_bancada->operador.mensagens().isEmpty());
+    QVERIFY(!AvisoEtiquetas::instancia().mensagemAberta());
     ReabrirGeradoresEtiqueta();
+}
+
+void TestGeraEtiqueta::umaMensagemPorSequencia()
+{
+    // A printer that fails box after box: one message, updated with the
+    // count and the last failure; the labels after it print while it is
+    // open; it belongs to its window and closes with a key, which ends no
+    // program.
+    QWidget estacao;
+    estacao.show();
+    AvisoEtiquetas::instancia().DefinirJanela(&estacao);
+    QSignalSpy ultimaFechada(qApp, &QGuiApplication::lastWindowClosed);
+    m_bancada->operador.demorar(600000);
+    for (int i = 0; i < 3; ++i)
+        TGeraEtiquetaTesteira::CriarEtq(m_bancada->pedidoCaixa(QStringLiteral("/sem/pasta/lp0"), 1, QStringLiteral("ISENTO")), false);
+    const QString boa = m_bancada->caminho(QStringLiteral("porta-apos-falhas"));
+    bool impressa = false;
+    m_bancada->imprimir(m_bancada->pedidoCaixa(boa, 1, QStringLiteral("ISENTO")), &impressa);
+    QVERIFY(impressa);
+    QVERIFY(lerArquivo(boa).startsWith("^XA"));
+
+    QCOMPARE(m_bancada->operador.mensagens().size(), 3);
+    AvisoEtiquetas& aviso = AvisoEtiquetas::instancia();
+    QCOMPARE(aviso.falhasNaMensagem(), 3);
+    TF_MensagemPadrao* mensagem = aviso.mensagemAberta();
+    QVERIFY(mensagem && mensagem->isVisible() && !mensagem->isModal());
+    QCOMPARE(mensagem->parentWidget(), &estacao);
+    QVERIFY2(mensagem->lblMsg->text().startsWith(QStringLiteral("3 etiquetas não impressas.")), qPrintable(mensagem->lblMsg->text()));
+    QVERIFY(mensagem->lblMsg->text().endsWith(QStringLiteral("Problemas ao abrir conexão com a porta /sem/pasta/lp0 da impressora !")));
+    int abertas = 0;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        abertas += qobject_cast<TF_MensagemPadrao*>(janela) && janela->isVisible();
+    QCOMPARE(abertas, 1);
+
+    const QPointer<TF_MensagemPadrao> fechada(mensagem);
+    QTest::keyClick(mensagem, Qt::Key_Return);
+    QTRY_VERIFY(!fechada);
+    QVERIFY(estacao.isVisible());
+    QCOMPARE(ultimaFechada.size(), 0);
+    QVERIFY(!aviso.mensagemAberta());
     m_bancada->operador.demorar(0);
+    AvisoEtiquetas::instancia().DefinirJanela(nullptr);
 }
 
 void TestGeraEtiqueta::impressaoErroDaJanela()
 {
-    // The station window prints the error label of a station record from
-    // the reading thread and waits for the generator.
+    // The station window queues the error label of a station record from
+    // the reading thread, which goes on at once; the label prints after it.
     const QString porta = m_bancada->caminho(QStringLiteral("porta-erro"));
     m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {porta});
     auto* janela = new TF_ProducaoAutomatizada;
@@ -419,13 +504,23 @@ void TestGeraEtiqueta::impressaoErroDaJanela()
                            .value(0)
                            .value(0)
                            .toString();
+    const double layout = m_bancada->banco()
+                              .sql(QStringLiteral("SELECT MIN(ID_LAYOUT_PRE_ETQ_ERRO) FROM KORVA_PCP.LINHA_PRODUCAO"))
+                              .value(0)
+                              .value(0)
+                              .toDouble();
     // Atomic: isFinished() is seen under a lock inside Qt, out of ThreadSanitizer's sight.
     std::atomic<bool> resposta{false};
-    std::unique_ptr<QThread> leitura(QThread::create([&] { resposta = janela->ImpressaoErro(1, id, 0); }));
+    std::unique_ptr<QThread> leitura(QThread::create([&] { resposta = janela->ImpressaoErro(1, id, 0, layout); }));
     leitura->start();
     QVERIFY(QTest::qWaitFor([&] { return leitura->isFinished(); }, 30000));
     QVERIFY(resposta);
-    const QString etiqueta = QString::fromUtf8(lerArquivo(porta));
+    QString etiqueta;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 etiqueta = QString::fromUtf8(lerArquivo(porta));
+                 return etiqueta.contains(QStringLiteral("^XZ"));
+             }, 30000),
+             qPrintable(etiqueta + m_bancada->operador.textos().join(u'|')));
     QVERIFY2(etiqueta.startsWith(QStringLiteral("^XA")) && etiqueta.contains(QStringLiteral("CAIXA REJEITADA")),
              qPrintable(etiqueta + m_bancada->operador.textos().join(u'|')));
     QVERIFY(etiqueta.contains(QStringLiteral("^FD") + id + QStringLiteral("^FS")));

@@ -1,15 +1,50 @@
 // Label output through a real print scheduler to the network label printer
-// simulator: raw jobs and file jobs arrive byte for byte.
+// simulator: raw jobs and file jobs arrive byte for byte; a job the printer
+// refuses or never takes is not printed.
 #include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "SaidaImpressora.h"
 #include "ServidorCups.h"
 #include "SimuladorImpressora.h"
 #include "SpoolImpressao.h"
+
+namespace {
+
+// Runs `f` on a thread of its own while this thread's events go on: a job
+// counts once the printer took it, and the printer simulator answers on this
+// thread.
+template <typename F>
+auto foraDoFio(F f)
+{
+    decltype(f()) resposta{};
+    std::unique_ptr<QThread> fio(QThread::create([&] { resposta = f(); }));
+    fio->start();
+    if (!QTest::qWaitFor([&] { return fio->isFinished(); }, 60000))
+        qFatal("print call did not return");
+    return resposta;
+}
+
+// Leaves the queue with its job, as a caller that goes on does.
+bool enviarImpressora(const QString& texto, const QString& porta)
+{
+    return foraDoFio([&] {
+        try {
+            EnviarImpressora(texto, porta);
+            return true;
+        } catch (const ErroImpressora&) {
+            return false;
+        }
+    });
+}
+
+} // namespace
 
 class TestImpressaoSpool : public QObject {
     Q_OBJECT
@@ -24,6 +59,16 @@ private slots:
     void dispositivoTexto();
     void impressoraRecusaEPara();
     void impressoraRemovida();
+    void trabalhoNaoImpresso_data();
+    void trabalhoNaoImpresso();
+    void filaNoLimite();
+
+public:
+    TestImpressaoSpool()
+    {
+        qputenv("KORVA_STATION_SETTINGS", m_pasta.filePath(QStringLiteral("deployment.ini")).toUtf8());
+        prazo(5000);
+    }
 
 private:
     QTemporaryDir m_pasta;
@@ -34,6 +79,31 @@ private:
     {
         return [this](const QString& texto, int fonte) { m_avisos.append({texto, fonte}); };
     }
+    // The suite's queues: two on the simulator, and one whose printer gives
+    // up at once on a printer that refuses connections (the scheduler then
+    // aborts the job).
+    QList<ServidorCups::Fila> filas() const
+    {
+        return {{QStringLiteral("Generic-Zebra"), m_impressora->porta()},
+                {QStringLiteral("Zebra-Expedicao"), m_impressora->porta()},
+                {QStringLiteral("Zebra-Desiste"), m_impressora->porta(), QStringLiteral("contimeout=1")}};
+    }
+    // How long a job may take to be printed.
+    void prazo(int ms)
+    {
+        QSettings(m_pasta.filePath(QStringLiteral("deployment.ini")), QSettings::IniFormat)
+            .setValue(QStringLiteral("station/printer_port_timeout_ms"), ms);
+    }
+    int imprimirArquivo(const QString& arquivo)
+    {
+        // The messages are collected on this thread once the call returned.
+        QList<QPair<QString, int>> avisos;
+        const int resposta = foraDoFio([&] {
+            return ImprimirArquivoSpool(arquivo, [&](const QString& t, int f) { avisos.append({t, f}); });
+        });
+        m_avisos += avisos;
+        return resposta;
+    }
 };
 
 void TestImpressaoSpool::initTestCase()
@@ -43,10 +113,7 @@ void TestImpressaoSpool::initTestCase()
     QVERIFY(m_impressora->escutar(0));
     m_cups = std::make_unique<ServidorCups>();
     QString erro;
-    QVERIFY2(m_cups->iniciar({{QStringLiteral("Generic-Zebra"), m_impressora->porta()},
-                              {QStringLiteral("Zebra-Expedicao"), m_impressora->porta()}},
-                             &erro),
-             qPrintable(erro));
+    QVERIFY2(m_cups->iniciar(filas(), &erro), qPrintable(erro));
 }
 
 void TestImpressaoSpool::cleanupTestCase()
@@ -66,7 +133,7 @@ void TestImpressaoSpool::semImpressoraPadrao()
     f.write("^XA^XZ\r\n");
     f.close();
     m_avisos.clear();
-    QVERIFY(ImprimirArquivoSpool(arquivo, aviso()) != 0);
+    QVERIFY(imprimirArquivo(arquivo) != 0);
     QCOMPARE(m_avisos.size(), 1);
     QVERIFY(m_avisos.first().first.startsWith(QStringLiteral("Impressora Padrão não localizada !\r")));
     QCOMPARE(m_avisos.first().second, 9);
@@ -84,8 +151,8 @@ void TestImpressaoSpool::trabalhoRaw()
 {
     QSignalSpy trabalhos(m_impressora.get(), &SimuladorImpressora::trabalhoRecebido);
     const QString zpl = QStringLiteral("^XA^CI28^FO30,25^FDAção: 18,25 kg^FS^BCN,100,Y,N,N^FD00000042001^FS^XZ");
-    EnviarImpressora(zpl, QStringLiteral("generic"));
-    QVERIFY(trabalhos.wait(30000));
+    QVERIFY(enviarImpressora(zpl, QStringLiteral("generic")));
+    QVERIFY(trabalhos.size() == 1 || trabalhos.wait(30000));
     QCOMPARE(m_impressora->trabalho(trabalhos.first().at(0).toInt()), zpl.toUtf8());
     QCOMPARE(platform::spool::ImpressoraSelecionada(), QStringLiteral("Generic-Zebra"));
 }
@@ -104,9 +171,9 @@ void TestImpressaoSpool::trabalhoArquivo()
     f.write(conteudo);
     f.close();
     m_avisos.clear();
-    QCOMPARE(ImprimirArquivoSpool(arquivo, aviso()), 0);
+    QCOMPARE(imprimirArquivo(arquivo), 0);
     QVERIFY(m_avisos.isEmpty());
-    QVERIFY(trabalhos.wait(30000));
+    QVERIFY(trabalhos.size() == 1 || trabalhos.wait(30000));
     QCOMPARE(m_impressora->trabalho(trabalhos.first().at(0).toInt()), conteudo);
 }
 
@@ -114,8 +181,8 @@ void TestImpressaoSpool::dispositivoTexto()
 {
     // TSPRN draws the text on the selected printer's pages through its driver.
     QSignalSpy trabalhos(m_impressora.get(), &SimuladorImpressora::trabalhoRecebido);
-    EnviarImpressora(QStringLiteral("LINHA 1\r\nLINHA 2"), QStringLiteral("TSPRN"));
-    QVERIFY(trabalhos.wait(30000));
+    QVERIFY(enviarImpressora(QStringLiteral("LINHA 1\r\nLINHA 2"), QStringLiteral("TSPRN")));
+    QVERIFY(trabalhos.size() == 1 || trabalhos.wait(30000));
     const QByteArray pagina = m_impressora->trabalho(trabalhos.first().at(0).toInt());
     QVERIFY2(pagina.startsWith("%PDF") || pagina.startsWith("%!PS"), pagina.left(40).constData());
 }
@@ -152,8 +219,8 @@ void TestImpressaoSpool::impressoraRemovida()
 {
     using platform::spool::Etapa;
     QSignalSpy trabalhos(m_impressora.get(), &SimuladorImpressora::trabalhoRecebido);
-    QVERIFY(platform::spool::EnviarRaw(QStringLiteral("Zebra-Expedicao"), QStringLiteral("t"), "^XA^XZ").ok());
-    QVERIFY(trabalhos.wait(30000));
+    QVERIFY(foraDoFio([] { return platform::spool::EnviarRaw(QStringLiteral("Zebra-Expedicao"), QStringLiteral("t"), "^XA^XZ").ok(); }));
+    QVERIFY(trabalhos.size() == 1 || trabalhos.wait(30000));
 
     // The scheduler set up again without that printer: its job is not added
     // to what was kept of it, the printer is found missing.
@@ -165,13 +232,100 @@ void TestImpressaoSpool::impressoraRemovida()
 
     // And set up again with it: printed.
     m_cups->parar();
-    QVERIFY2(m_cups->iniciar({{QStringLiteral("Generic-Zebra"), m_impressora->porta()},
-                              {QStringLiteral("Zebra-Expedicao"), m_impressora->porta()}},
-                             &erro),
-             qPrintable(erro));
-    QVERIFY(platform::spool::EnviarRaw(QStringLiteral("Zebra-Expedicao"), QStringLiteral("t"), "^XA^FDde novo^XZ").ok());
-    QVERIFY(trabalhos.wait(30000));
+    QVERIFY2(m_cups->iniciar(filas(), &erro), qPrintable(erro));
+    const int antes = trabalhos.size();
+    QVERIFY(foraDoFio([] {
+        return platform::spool::EnviarRaw(QStringLiteral("Zebra-Expedicao"), QStringLiteral("t"), "^XA^FDde novo^XZ").ok();
+    }));
+    QVERIFY(trabalhos.size() > antes || trabalhos.wait(30000));
     QCOMPARE(m_impressora->trabalho(trabalhos.last().at(0).toInt()), QByteArray("^XA^FDde novo^XZ"));
+}
+
+void TestImpressaoSpool::trabalhoNaoImpresso_data()
+{
+    // Taken by the spooler is not printed: the label counts once the printer
+    // has all of it.
+    QTest::addColumn<QString>("fila");
+    QTest::addColumn<bool>("recusar");   // else the printer stalls
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<int>("impressosDepois");   // once the printer is back
+    QTest::newRow("impressora recusa, fila desiste")
+        << QStringLiteral("Zebra-Desiste") << true
+        << QStringLiteral("A impressora Zebra-Desiste recusou a etiqueta (trabalho %1)!") << 0;
+    QTest::newRow("impressora recusa, fila insiste")
+        << QStringLiteral("Generic-Zebra") << true
+        << QStringLiteral("A impressora Generic-Zebra não imprimiu a etiqueta no prazo (trabalho %1 segue na fila de "
+                          "Impressão)!")
+        << -1;
+    QTest::newRow("impressora parada")
+        << QStringLiteral("Generic-Zebra") << false
+        << QStringLiteral("A impressora Generic-Zebra não imprimiu a etiqueta no prazo (trabalho %1 segue na fila de "
+                          "Impressão)!")
+        << 2;
+}
+
+void TestImpressaoSpool::trabalhoNaoImpresso()
+{
+    QFETCH(QString, fila);
+    QFETCH(bool, recusar);
+    QFETCH(QString, mensagem);
+    QFETCH(int, impressosDepois);
+    // The queue that gives up does so after its first retry, 5 s on.
+    prazo(fila == u"Zebra-Desiste" ? 9000 : 1500);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("etiqueta_77"));
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("^XA^FDnao impressa^FS^XZ\r\n");
+    f.close();
+    QSignalSpy trabalhos(m_impressora.get(), &SimuladorImpressora::trabalhoRecebido);
+    m_impressora->definirModo(recusar ? SimuladorImpressora::Modo::Recusar : SimuladorImpressora::Modo::Parar);
+    platform::spool::SelecionarImpressora(fila);
+    m_avisos.clear();
+    const int resposta = imprimirArquivo(arquivo);
+    const bool segunda = foraDoFio([&] { return platform::spool::EnviarRaw(fila, QStringLiteral("t"), "^XA^FDtambem nao^FS^XZ").ok(); });
+    m_impressora->definirModo(SimuladorImpressora::Modo::Normal);
+    prazo(5000);
+    QVERIFY(resposta != 0);
+    QVERIFY(!segunda);
+    QCOMPARE(m_avisos.size(), 1);
+    const QStringList partes = mensagem.split(QStringLiteral("%1"));
+    QVERIFY2(QRegularExpression(QRegularExpression::escape(partes.first()) + QStringLiteral("\\d+")
+                                + QRegularExpression::escape(partes.last()))
+                 .match(m_avisos.first().first)
+                 .hasMatch(),
+             qPrintable(m_avisos.first().first));
+    QCOMPARE(m_avisos.first().second, 9);
+    if (impressosDepois > 0)
+        // A stalled printer keeps its jobs: they print once it reads again.
+        QTRY_COMPARE_WITH_TIMEOUT(trabalhos.size(), impressosDepois, 30000);
+    else if (impressosDepois == 0)
+        QCOMPARE(trabalhos.size(), 0);
+    platform::spool::SelecionarImpressora(QStringLiteral("Generic-Zebra"));
+}
+
+void TestImpressaoSpool::filaNoLimite()
+{
+    // A queue that keeps no more jobs refuses the next one: not printed.
+    QTemporaryDir pasta;
+    SimuladorImpressora parada(pasta.path());
+    QVERIFY(parada.escutar(0));
+    parada.definirModo(SimuladorImpressora::Modo::Parar);
+    ServidorCups cups;
+    QString erro;
+    QVERIFY2(cups.iniciar({{QStringLiteral("Zebra-Limite"), parada.porta()}}, &erro, 2), qPrintable(erro));
+    prazo(300);
+    using platform::spool::Etapa;
+    QList<Etapa> falhas;
+    for (int i = 0; i < 4; ++i)
+        falhas << foraDoFio([] { return platform::spool::EnviarRaw(QStringLiteral("Zebra-Limite"), QStringLiteral("t"), "^XA^XZ"); }).falha;
+    prazo(5000);
+    QCOMPARE(falhas.first(), Etapa::Concluir);
+    QCOMPARE(falhas.last(), Etapa::AdicionarTrabalho);
+    cups.parar();
+    // The suite's own scheduler again.
+    m_cups->parar();
+    QVERIFY2(m_cups->iniciar(filas(), &erro), qPrintable(erro));
 }
 
 QTEST_MAIN(TestImpressaoSpool)

@@ -1,10 +1,43 @@
-// Label output to ports (files and devices) and to the text device.
+// Label output to ports (files, pipes and devices) and to the text device.
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "SaidaImpressora.h"
+
+namespace {
+
+constexpr int kPrazoPortaMs = 400;
+
+// A pipe's read end held open by the test and never read: the pipe fills.
+class PipeSemLeitura {
+public:
+    explicit PipeSemLeitura(const QString& caminho)
+    {
+        ::mkfifo(QFile::encodeName(caminho).constData(), 0600);
+        m_fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK);
+    }
+    ~PipeSemLeitura()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PipeSemLeitura(const PipeSemLeitura&) = delete;
+    PipeSemLeitura& operator=(const PipeSemLeitura&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
 
 class TestSaidaImpressora : public QObject {
     Q_OBJECT
@@ -16,6 +49,20 @@ private slots:
     void arquivoPorta();
     void ansi();
     void dispositivoTextoEmPdf();
+    void portaQueNaoAceita_data();
+    void portaQueNaoAceita();
+    void esperaCanceladaAoEncerrar();
+    void linkEmPastaDeTodos();
+    void prnNaoEArquivo();
+
+public:
+    TestSaidaImpressora()
+    {
+        // The port deadline of these tests.
+        qputenv("KORVA_STATION_SETTINGS", m_pasta.filePath(QStringLiteral("deployment.ini")).toUtf8());
+        QSettings(m_pasta.filePath(QStringLiteral("deployment.ini")), QSettings::IniFormat)
+            .setValue(QStringLiteral("station/printer_port_timeout_ms"), kPrazoPortaMs);
+    }
 
 private:
     QByteArray ler(const QString& caminho)
@@ -125,6 +172,102 @@ void TestSaidaImpressora::dispositivoTextoEmPdf()
     // 150 lines do not fit one page.
     QVERIFY(conteudo.count("/Type /Page\n") + conteudo.count("/Type /Page ") + conteudo.count("/Type/Page\n") >= 2
             || conteudo.count("/Page") >= 3);
+}
+
+void TestSaidaImpressora::portaQueNaoAceita_data()
+{
+    // A port that takes nothing fails within its deadline with the message of
+    // its step, and the next label goes on.
+    QTest::addColumn<QString>("porta");
+    QTest::addColumn<QByteArray>("etiqueta");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<bool>("noPrazo");   // the failure waits out the deadline
+    QTest::newRow("pipe que ninguem le") << QStringLiteral("pipe-sem-leitor") << QByteArray("^XA^XZ")
+                                         << QStringLiteral("Problemas ao abrir a porta %1 da impressora !") << true;
+    // More than a pipe holds: the writer would block for ever.
+    QTest::newRow("pipe cheio") << QStringLiteral("pipe-cheio") << QByteArray(256 * 1024, 'X')
+                                << QStringLiteral("Problemas ao enviar dados para a impressora !") << true;
+    QTest::newRow("dispositivo cheio") << QStringLiteral("/dev/full") << QByteArray("^XA^XZ")
+                                       << QStringLiteral("Problemas ao enviar dados para a impressora !") << false;
+}
+
+void TestSaidaImpressora::portaQueNaoAceita()
+{
+    QFETCH(QString, porta);
+    QFETCH(QByteArray, etiqueta);
+    QFETCH(QString, mensagem);
+    QFETCH(bool, noPrazo);
+    if (!porta.startsWith(u'/'))
+        porta = m_pasta.filePath(porta);
+    std::unique_ptr<PipeSemLeitura> cheio;
+    if (porta.endsWith(QLatin1String("pipe-cheio")))
+        cheio = std::make_unique<PipeSemLeitura>(porta);
+    else if (porta.endsWith(QLatin1String("pipe-sem-leitor")))
+        QVERIFY(::mkfifo(QFile::encodeName(porta).constData(), 0600) == 0);
+    const QString arquivo = m_pasta.filePath(QStringLiteral("etiqueta-") + QString::fromLatin1(QTest::currentDataTag()));
+    gravar(arquivo, etiqueta);
+
+    QList<QString> avisos;
+    QElapsedTimer relogio;
+    relogio.start();
+    QCOMPARE(ImprimirArquivoPorta(arquivo, porta, [&](const QString& t, int) { avisos << t; }), 1);
+    const qint64 arquivoMs = relogio.restart();
+    QCOMPARE(avisos, QList<QString>{mensagem.contains(QLatin1String("%1")) ? mensagem.arg(porta) : mensagem});
+    QVERIFY_THROWS_EXCEPTION(ErroImpressora, EnviarImpressora(QString::fromLatin1(etiqueta), porta));
+    const qint64 textoMs = relogio.elapsed();
+    for (const qint64 ms : {arquivoMs, textoMs}) {
+        QVERIFY2(ms < kPrazoPortaMs + 1500, qPrintable(QString::number(ms)));
+        if (noPrazo)
+            QVERIFY2(ms >= kPrazoPortaMs - 50, qPrintable(QString::number(ms)));
+    }
+}
+
+void TestSaidaImpressora::esperaCanceladaAoEncerrar()
+{
+    // Closing the module: a label waiting on a port gives up at once.
+    const QString porta = m_pasta.filePath(QStringLiteral("pipe-ao-encerrar"));
+    QVERIFY(::mkfifo(QFile::encodeName(porta).constData(), 0600) == 0);
+    CancelarEsperasPorta(true);
+    QElapsedTimer relogio;
+    relogio.start();
+    QVERIFY_THROWS_EXCEPTION(ErroImpressora, EnviarImpressora(QStringLiteral("^XA^XZ"), porta));
+    CancelarEsperasPorta(false);
+    QVERIFY2(relogio.elapsed() < kPrazoPortaMs / 2, qPrintable(QString::number(relogio.elapsed())));
+}
+
+void TestSaidaImpressora::linkEmPastaDeTodos()
+{
+    // In a folder anyone may write to, a link at the port's name may be
+    // anyone's: it is not followed. In the station's own folders it is.
+    const QString alvo = m_pasta.filePath(QStringLiteral("alvo"));
+    gravar(alvo, "original");
+    for (const bool deTodos : {true, false}) {
+        const QString pasta = m_pasta.filePath(deTodos ? QStringLiteral("de-todos") : QStringLiteral("propria"));
+        QVERIFY(QDir().mkpath(pasta));
+        QVERIFY(QFile::setPermissions(pasta, deTodos ? QFileDevice::Permissions(0x7777) : QFileDevice::Permissions(0x7700)));
+        const QString porta = pasta + QStringLiteral("/lp0");
+        QVERIFY(QFile::link(alvo, porta));
+        try {
+            EnviarImpressora(QStringLiteral("^XA^XZ"), porta);
+            QVERIFY(!deTodos);
+            QCOMPARE(ler(alvo), QByteArray("^XA^XZ\r\n"));
+        } catch (const ErroImpressora&) {
+            QVERIFY(deTodos);
+            QCOMPARE(ler(alvo), QByteArray("original"));
+        }
+    }
+}
+
+void TestSaidaImpressora::prnNaoEArquivo()
+{
+    // "PRN" is the system's printer, not a file of that name: without a
+    // spooler printer the label is not printed, and no file appears.
+    qputenv("CUPS_SERVER", m_pasta.filePath(QStringLiteral("sem-cups.sock")).toUtf8());
+    const QString anterior = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_pasta.path()));
+    QVERIFY_THROWS_EXCEPTION(ErroImpressora, EnviarImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("PRN")));
+    QDir::setCurrent(anterior);
+    QVERIFY(!QFile::exists(m_pasta.filePath(QStringLiteral("PRN"))));
 }
 
 QTEST_MAIN(TestSaidaImpressora)

@@ -7,6 +7,7 @@
 
 #include "ErroModulo.h"
 #include "ModuleEntry.h"
+#include "AvisoEtiquetas.h"
 #include "U_MensagemPadrao.h"
 
 EstacaoTeste::EstacaoTeste()
@@ -39,7 +40,14 @@ EstacaoTeste::EstacaoTeste()
     qApp->installEventFilter(&m_operador);
 }
 
-// Answers each label message as it shows (not on a timer: a waiting station
+OperadorTeste::OperadorTeste(QStringList& mensagens) : mensagens(mensagens)
+{
+    // Each label failure as told, whether it opened the message or updated it.
+    connect(&AvisoEtiquetas::instancia(), &AvisoEtiquetas::falhaInformada, this,
+            [this](const QString& texto) { this->mensagens << texto.trimmed(); });
+}
+
+// Closes each label message as it shows (not on a timer: a waiting station
 // measured by the benchmarks must not pay for the test's own polling).
 bool OperadorTeste::eventFilter(QObject* objeto, QEvent* evento)
 {
@@ -47,12 +55,10 @@ bool OperadorTeste::eventFilter(QObject* objeto, QEvent* evento)
     // other threads, whose event objects Qt hands over out of ThreadSanitizer's sight.
     if (auto* mensagem = qobject_cast<TF_MensagemPadrao*>(objeto))
         if (evento->type() == QEvent::Show)
-            // Later, once its modal loop runs.
-            QMetaObject::invokeMethod(this, [this, mensagem = QPointer(mensagem)] {
-                if (mensagem && mensagem == QApplication::activeModalWidget()) {
-                    mensagens << mensagem->lblMsg->text();
+            // Later, once it is shown.
+            QMetaObject::invokeMethod(this, [mensagem = QPointer(mensagem)] {
+                if (mensagem && mensagem->isVisible())
                     mensagem->btnOk->click();
-                }
             }, Qt::QueuedConnection);
     return false;
 }
@@ -138,6 +144,8 @@ quint16 EstacaoTeste::iniciarLinhaVeltrisca(JanelaTeste& janela)
     };
     return QTest::qWaitFor([&] { return servidor() != nullptr; }, 5000) ? servidor()->serverPort() : 0;
 }
+
+void EstacaoTeste::deixarMensagensAbertas() { qApp->removeEventFilter(&m_operador); }
 
 bool EstacaoTeste::pararEstacao()
 {

@@ -37,7 +37,7 @@ protected:
 class OperadorTeste : public QObject {
 public:
     QStringList& mensagens;
-    explicit OperadorTeste(QStringList& mensagens) : mensagens(mensagens) {}
+    explicit OperadorTeste(QStringList& mensagens);
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 };
 
@@ -64,6 +64,8 @@ public:
 
     QStringList erros;   // messages the module's error handler received
     QStringList mensagensEtiqueta;   // label messages shown to the operator, answered with "Ok"
+    // From now on the label message stays open, as with an operator away.
+    void deixarMensagensAbertas();
     QList<TAviso> avisos;   // warnings of the peripheral routines, in order
     // The warning texts that contain `trecho`.
     QStringList avisosCom(const QString& trecho) const;

@@ -1,8 +1,10 @@
 #include "CaixasLinha.h"
 #include "EstacaoTeste.h"
 #include "ErrosLeitura.h"
+#include "PortaFifo.h"
 #include "StandIn.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,6 +29,7 @@ private slots:
     void textosJuntosEPartidos();
     void textoIlegivel_data();
     void textoIlegivel();
+    void etiquetaDeErroDaLinhaDaCaixa();
 
 private:
     // Starts the Quelmark line against `controlador` and answers the station's connection.
@@ -166,6 +169,43 @@ void TestLinhaQuelmark::textoIlegivel()
     QVERIFY(janela->ThreadAtual() && janela->ThreadAtual()->isRunning());
 
     janela->pararEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+void TestLinhaQuelmark::etiquetaDeErroDaLinhaDaCaixa()
+{
+    // A run of every line ("TODAS", the Quelmark lines): an error label takes
+    // its layout from the box's own line, not from the fixed row, which has
+    // none; a text whose line is unknown gets no label, and the log says why.
+    BancoTeste& banco = m_estacao->banco();
+    PortaFifo impressora(m_estacao->pastaTemporaria() + QStringLiteral("/impressora-fifo"));
+    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.caminho()});
+    QTcpServer controlador;
+    QVERIFY(controlador.listen(QHostAddress::LocalHost, 0));
+    m_estacao->usarControladorQuelmark(controlador.serverPort());
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.cbMonitorar->click();
+    janela.automatizar(0, QDate(), true);
+    QTRY_VERIFY(controlador.hasPendingConnections());
+    std::unique_ptr<QTcpSocket> estacao(controlador.nextPendingConnection());
+    QVERIFY(estacao);
+    estacao->write((textoQuelmarkNaoLido(100101, 1, 20150) + QStringLiteral("\r\n")).toLatin1());
+    QTRY_COMPARE(janela.caixasProcessadas(), 1);
+    // Over the box's weight limit: refused on line 2.
+    estacao->write((textoQuelmark(QStringLiteral("0000001"), 100101, 1, 90000) + QStringLiteral("\r\n")).toLatin1());
+    QTRY_COMPARE(janela.caixasProcessadas(), 2);
+    const QString id = QString::number(ultimoRegistro());
+    QCOMPARE(m_estacao->contarRegistros(QStringLiteral("ID_PRODUCAO_AUTOMATICA = %1 AND ID_LINHA_PRODUCAO = 2 "
+                                                       "AND ID_LOTE_ENTRADA IS NULL").arg(id)),
+             1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(impressora.etiquetas().size(), 1, 15000);
+    QVERIFY(impressora.etiquetas().first().contains(QStringLiteral("CAIXA REJEITADA")));
+    QVERIFY(impressora.etiquetas().first().contains(QStringLiteral("^FD") + id + QStringLiteral("^FS")));
+    QVERIFY2(m_estacao->mensagensEtiqueta.isEmpty(), qPrintable(m_estacao->mensagensEtiqueta.join(u'\n')));
+    QVERIFY(janela.logMonitoramento.Linhas().join(u'\n').contains(QStringLiteral("linha da caixa desconhecida")));
+    janela.pararEstacao();
     QTRY_VERIFY_WITH_TIMEOUT(m_estacao->execucoesLiberadas(), 10000);
     QVERIFY(m_estacao->erros.isEmpty());
 }

@@ -9,8 +9,10 @@
 #include "DatabaseError.h"
 #include "DateTimeValue.h"
 #include "ErrosLeitura.h"
+#include "U_GeraEtiquetaProducao.h"
 #include "ModeloRegistros.h"
 #include "EstacaoTeste.h"
+#include "U_GeraEtiquetaProducao.h"
 #include "RegistrosEstacao.h"
 
 namespace {
@@ -400,8 +402,13 @@ void TestThreadLeitura::reinicioPeriodico()
     // A new run waits until the finishing run has ended its box (its error
     // label included): restarted this often, only some runs take theirs.
     QVERIFY(janela.caixasProcessadas() >= 1);
-    // Each run's own database connection went with its thread.
-    QCOMPARE(int(QSqlDatabase::connectionNames().size()), conexoesAntes);
+    // Each run's own database connection went with its thread; the label
+    // thread (which printed the error labels) keeps its own until the
+    // generators are closed.
+    EncerrarGeradoresEtiqueta();
+    ReabrirGeradoresEtiqueta();
+    // (dropped as the thread's last act, just after it reported its end)
+    QTRY_COMPARE(int(QSqlDatabase::connectionNames().size()), conexoesAntes);
     QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
     QVERIFY(m_estacao->erros.isEmpty());
 }

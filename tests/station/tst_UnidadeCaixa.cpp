@@ -1,9 +1,15 @@
+#include "AvisoEtiquetas.h"
 #include "EstacaoTeste.h"
 #include "ErrosLeitura.h"
+#include "ImpressoraComFalhas.h"
+#include "ModuleEntry.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QtTest>
+#include <algorithm>
 
 // A box is one unit on a Veltrisca line, end to end: its lot, its
 // registration and its record commit together or not at all, and a lot's
@@ -54,6 +60,7 @@ private slots:
     void amostraComSeuRegistro();
     void sequenciasAtrasDosRegistros();
     void linhaDeMilCaixas();
+    void impressoraParadaERecusando();
 
 private:
     QList<QVariantList> sql(const QString& comando, const QVariantList& valores = {})
@@ -357,6 +364,87 @@ void TestUnidadeCaixa::linhaDeMilCaixas()
 
     QVERIFY(m_estacao->pararEstacao());
     QVERIFY2(m_estacao->erros.isEmpty(), qPrintable(m_estacao->erros.join(u'\n')));
+}
+
+// A line whose label printer stalls (nobody reads its port) and then refuses
+// (its port is gone) for a while each (KORVA_CAIXAS boxes, 60 unless set,
+// one every 50 ms; the faults take 40 % of the run each): every box is
+// answered within the line's usual time, the operator sees one message, and
+// every label is printed or told, none lost silently. Closing the station
+// while labels wait on the stalled printer takes less than 5 s.
+void TestUnidadeCaixa::impressoraParadaERecusando()
+{
+    const int caixas = qEnvironmentVariableIsSet("KORVA_CAIXAS") ? qEnvironmentVariableIntValue("KORVA_CAIXAS") : 60;
+    constexpr int kIntervaloMs = 50;
+    const int primeira = 70001;
+    configurar(Destino{}, caixas + 5, primeira);
+    sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000 WHERE ID_TABELA_PCP IN (4, 5)"));
+    // The port's deadline: 500 ms unless KORVA_PRAZO_PORTA_MS says otherwise.
+    QSettings(qEnvironmentVariable("KORVA_STATION_SETTINGS"), QSettings::IniFormat)
+        .setValue(QStringLiteral("station/printer_port_timeout_ms"),
+                  qEnvironmentVariableIsSet("KORVA_PRAZO_PORTA_MS") ? qEnvironmentVariableIntValue("KORVA_PRAZO_PORTA_MS") : 500);
+    ImpressoraComFalhas impressora(m_estacao->pastaTemporaria());
+    sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.porta()});
+    m_estacao->deixarMensagensAbertas();
+    Controlador controlador;
+    QVERIFY(iniciarLinha(controlador));
+
+    enum Fase { Normal, Parada, Recusa };
+    QList<qint64> latencias[3];
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int n = 0; n < caixas; ++n) {
+        const Fase fase = n < caixas / 10 ? Normal : n < caixas / 2 ? Parada : n < caixas * 9 / 10 ? Recusa : Normal;
+        impressora.parar(fase == Parada);
+        impressora.recusar(fase == Recusa);
+        QElapsedTimer resposta;
+        resposta.start();
+        QCOMPARE(enviar(controlador, caixa(primeira + n, 18000 + n % 1000)), QByteArray(kTransacaoOk));
+        latencias[fase] << resposta.elapsed();
+        QTest::qWait(int(qMax<qint64>(0, qint64(n + 1) * kIntervaloMs - relogio.elapsed())));
+    }
+    const int registradas = m_estacao->contarRegistros(QStringLiteral("ID_PRE_ETIQUETA >= %1 AND ID_LOTE_ENTRADA IS NOT NULL").arg(primeira));
+    QCOMPARE(registradas, caixas);
+    // Every label printed or told: the queue drains within the port's
+    // deadline per label left.
+    AvisoEtiquetas& aviso = AvisoEtiquetas::instancia();
+    QTRY_VERIFY_WITH_TIMEOUT(impressora.etiquetas() + aviso.falhasNaMensagem() == registradas, 120000);
+    QVERIFY(aviso.falhasNaMensagem() > 0);
+    int abertas = 0;
+    for (QWidget* janela : QApplication::topLevelWidgets())
+        abertas += qobject_cast<TF_MensagemPadrao*>(janela) && janela->isVisible();
+    QCOMPARE(abertas, 1);
+    QCOMPARE(m_estacao->mensagensEtiqueta.size(), aviso.falhasNaMensagem());
+
+    auto p = [](QList<qint64> v, double q) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0 : v.at(qMin(v.size() - 1, qsizetype(q * double(v.size()))));
+    };
+    const char* nomes[] = {"normal", "printer stalled", "printer refusing"};
+    for (int f = 0; f < 3; ++f)
+        qInfo("%s: %lld boxes, reply latency median %lld ms, p99 %lld ms, max %lld ms", nomes[f], qint64(latencias[f].size()),
+              p(latencias[f], 0.5), p(latencias[f], 0.99), p(latencias[f], 1.0));
+    qInfo("labels printed %d, labels told not printed %d, boxes registered %d", impressora.etiquetas(),
+          aviso.falhasNaMensagem(), registradas);
+    // The cycle never waits for the printer: the faults leave the replies as
+    // they were (a port's deadline is 3 s).
+    for (const Fase f : {Parada, Recusa})
+        QVERIFY2(p(latencias[f], 0.99) < p(latencias[Normal], 0.99) + 250,
+                 qPrintable(QStringLiteral("%1: p99 %2 ms").arg(nomes[f]).arg(p(latencias[f], 0.99))));
+
+    // Closing with labels waiting on a stalled printer: "Parar", the window
+    // closed, the module released, within 5 s.
+    impressora.parar(true);
+    for (int n = caixas; n < caixas + 5; ++n)
+        QCOMPARE(enviar(controlador, caixa(primeira + n, 19000)), QByteArray(kTransacaoOk));
+    QElapsedTimer fechar;
+    fechar.start();
+    QVERIFY(m_estacao->pararEstacao());
+    m_estacao->fecharJanela();
+    modulo::LibExit();
+    qInfo("Parar, close and release with labels waiting: %lld ms", fechar.elapsed());
+    QVERIFY2(fechar.elapsed() < 5000, qPrintable(QString::number(fechar.elapsed())));
+    impressora.parar(false);
 }
 
 QTEST_MAIN(TestUnidadeCaixa)
