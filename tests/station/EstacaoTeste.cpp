@@ -9,6 +9,8 @@
 #include "ModuleEntry.h"
 #include "U_MensagemPadrao.h"
 
+#include <unistd.h>
+
 EstacaoTeste::EstacaoTeste()
 {
     m_tmpAnterior = qgetenv("TMPDIR");
@@ -99,8 +101,10 @@ void EstacaoTeste::fecharJanela()
 QStringList EstacaoTeste::logsSalvos() const
 {
     QStringList caminhos;
-    const QDir pasta(m_temp.path());
-    for (const QString& nome : pasta.entryList({QStringLiteral("logEsteira*.doc")}, QDir::Files, QDir::Name))
+    // The station's own folder in the test's temporary folder; links planted
+    // there are not logs.
+    const QDir pasta(m_temp.filePath(QStringLiteral("korva-") + QString::number(::geteuid())));
+    for (const QString& nome : pasta.entryList({QStringLiteral("logEsteira*.doc")}, QDir::Files | QDir::NoSymLinks, QDir::Name))
         caminhos << pasta.filePath(nome);
     return caminhos;
 }
