@@ -6,13 +6,13 @@
 #include <QCoreApplication>
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <stdexcept>
 
 #include "FormatoData.h"
 #include "LayoutCampos.h"
 #include "OracleSql.h"
+#include "PastaPrivada.h"
 #include "Query.h"
 #include "SaidaImpressora.h"
 #include "U_EtiquetaZPL.h"
@@ -23,27 +23,36 @@ namespace {
 [[noreturn]] void falhar(const QString& mensagem) { throw std::runtime_error(mensagem.toStdString()); }
 
 
+// The label files' folder, inside the station's own folder; empty when
+// either is refused.
 QString pastaEtiquetas()
 {
-    const QString pasta = DiretorioTemporario() + QStringLiteral("KORVA/");
-    QDir().mkpath(pasta);
-    return pasta;
+    const QString privada = PastaPrivadaEstacao();
+    if (privada.isEmpty())
+        return {};
+    const QString pasta = privada + QStringLiteral("KORVA/");
+    return GarantirPastaPrivada(pasta) ? pasta : QString();
 }
 
-// Creates the label file exclusively: a name already taken (another print of
-// the same box) moves on to time-stamped names, 11 of them at most.
-QString criarArquivoEtiqueta(const QString& numeroCaixa)
+// Creates the label file exclusively, never through a link nor over another
+// file: a name already taken (another print of the same box) moves on to
+// time-stamped names, 11 of them at most. The file stays open, to be written
+// and read back through this handle and never reopened by name.
+void criarArquivoEtiqueta(QFile& arquivo, const QString& numeroCaixa)
 {
-    const QString base = pastaEtiquetas() + NomeArquivoEtiqueta(numeroCaixa);
-    QFile arquivo(base);
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return base;
-    for (int tentativa = 0; tentativa < 11; ++tentativa) {
-        const QString nome = base + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_HH_mm_ss"));
-        QFile outro(nome);
-        if (outro.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return nome;
-    }
+    const QString pasta = pastaEtiquetas();
+    if (pasta.isEmpty())
+        falhar(QStringLiteral("A pasta das etiquetas foi recusada"));
+    auto criar = [&arquivo](const QString& nome) {
+        arquivo.setFileName(nome);
+        return arquivo.open(QIODevice::ReadWrite | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    const QString base = pasta + NomeArquivoEtiqueta(numeroCaixa);
+    if (criar(base))
+        return;
+    for (int tentativa = 0; tentativa < 11; ++tentativa)
+        if (criar(base + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_HH_mm_ss"))))
+            return;
     falhar(QStringLiteral("Operation aborted"));
 }
 
@@ -94,22 +103,22 @@ bool TGeraEtiquetaTesteira::ComporLayoutCampos(const platform::Query& layout)
     const QString id = QString::number(idLayout, 'g', 15);
     const QString sqlDados = layout.fieldByName(QStringLiteral("SQL")).asString();
     bool impressa = false;
-    QString arquivo;
+    QFile arquivo;
     bool modoArquivo = false;
     struct Limpeza {
         TGeraEtiquetaTesteira* gerador;
-        QString* arquivo;
+        QFile* arquivo;
         ~Limpeza()
         {
-            // Only a file this generator created is removed.
-            if (!arquivo->isEmpty())
-                QFile::remove(*arquivo);
+            // Only a file this generator created (and so holds open) is removed.
+            if (arquivo->isOpen())
+                arquivo->remove();
             gerador->Impressaodll = false;
         }
     } limpeza{this, &arquivo};
 
     try {
-        arquivo = criarArquivoEtiqueta(etiqueta.numeroCaixa);
+        criarArquivoEtiqueta(arquivo, etiqueta.numeroCaixa);
         if (layout.fieldByName(QStringLiteral("ATIVO")).asInteger() == 0 && !layout.fieldByName(QStringLiteral("ATIVO")).isNull()) {
             Avisar(QCoreApplication::translate("Etiqueta", "O Layout Informado(") + id + QCoreApplication::translate("Etiqueta", ") encontra-se inativo! Por favor, verifique!"), 20);
             falhar(QStringLiteral("Operation aborted"));
@@ -164,19 +173,15 @@ bool TGeraEtiquetaTesteira::ComporLayoutCampos(const platform::Query& layout)
                 Avisar(TextoDoErro(erro), 20);
             }
         } else {
-            QFile saida(arquivo);
-            if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                falhar(saida.errorString());
             for (etiquetaSql.first(); !etiquetaSql.eof(); etiquetaSql.next()) {
                 QStringList valores;
                 for (int c = 0; c < etiquetaSql.fieldNames().size(); ++c)
                     valores << etiquetaSql.field(c).asString();
                 for (const QString& linha : AgruparLinhasRegistro(etiquetaSql.fieldNames(), valores))
-                    saida.write(TextoParaAnsi(linha + QStringLiteral("\r\n")));
+                    arquivo.write(TextoParaAnsi(linha + QStringLiteral("\r\n")));
             }
-            saida.close();
-            if (saida.error() != QFileDevice::NoError)
-                falhar(saida.errorString());
+            if (!arquivo.flush() || arquivo.error() != QFileDevice::NoError)
+                falhar(arquivo.errorString());
             modoArquivo = true;
         }
     } catch (const std::exception& erro) {

@@ -305,15 +305,23 @@ int ImprimirArquivoPorta(const QString& arquivo, const QString& porta, const Avi
 {
     if (!QFile::exists(arquivo))
         return 1;
+    QFile entrada(arquivo);
+    // One that cannot be opened is told as one that cannot be read.
+    entrada.open(QIODevice::ReadOnly);
+    return ImprimirArquivoPorta(entrada, porta, aviso);
+}
+
+int ImprimirArquivoPorta(QFile& entrada, const QString& porta, const AvisoImpressao& aviso)
+{
     bool falhou = false;
     auto avisar = [&](const QString& mensagem) {
         falhou = true;
         aviso(mensagem, 20);
     };
 
+    const QString arquivo = entrada.fileName();
     QString texto;
-    QFile entrada(arquivo);
-    if (!entrada.open(QIODevice::ReadOnly)) {
+    if (!entrada.isReadable() || !entrada.seek(0)) {
         avisar(QCoreApplication::translate("Etiqueta", "Problemas ao ler o arquivo de impressão \"") + arquivo + QStringLiteral("\"!"));
     } else {
         // The lines are joined without any separator.
@@ -361,6 +369,14 @@ int ImprimirArquivoPorta(const QString& arquivo, const QString& porta, const Avi
 }
 
 int ImprimirArquivoSpool(const QString& arquivo, const AvisoImpressao& aviso)
+{
+    QFile entrada(arquivo);
+    // One that cannot be opened fails as data that cannot be sent.
+    entrada.open(QIODevice::ReadOnly);
+    return ImprimirArquivoSpool(entrada, aviso);
+}
+
+int ImprimirArquivoSpool(QFile& arquivo, const AvisoImpressao& aviso)
 {
     using platform::spool::Etapa;
     const QString impressora = platform::spool::ImpressoraSelecionada();

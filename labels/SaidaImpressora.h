@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+class QFile;
 class QPrinter;
 
 // Printer output: label texts (printer command languages) pass through
@@ -68,7 +69,11 @@ using AvisoImpressao = std::function<void(const QString& texto, int tamanhoFonte
 // Copies a finished label file (ANSI lines, joined into one text) to a port.
 // 0 when printed, 1 when not; failures are told through `aviso`.
 int ImprimirArquivoPorta(const QString& arquivo, const QString& porta, const AvisoImpressao& aviso);
+// The same from a label file held open for reading, read from its start.
+int ImprimirArquivoPorta(QFile& arquivo, const QString& porta, const AvisoImpressao& aviso);
 
 // Hands a finished label file to the selected spooler printer as a raw job.
 // 0 when the job was scheduled, else the failure code; failures are told.
 int ImprimirArquivoSpool(const QString& arquivo, const AvisoImpressao& aviso);
+// The same from a label file held open for reading, sent from its start.
+int ImprimirArquivoSpool(QFile& arquivo, const AvisoImpressao& aviso);

@@ -228,13 +228,13 @@ void TGeraEtiquetaTesteira::ExibirMensagem()
     AvisoEtiquetas::instancia().Informar(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
 }
 
-int TGeraEtiquetaTesteira::ImprimirArquivoPorta(const QString& arquivo, const QString& porta)
+int TGeraEtiquetaTesteira::ImprimirArquivoPorta(QFile& arquivo, const QString& porta)
 {
     disparaSomErro = false;
     return ::ImprimirArquivoPorta(arquivo, porta, [this](const QString& texto, int fonte) { Avisar(texto, fonte); });
 }
 
-int TGeraEtiquetaTesteira::ImprimirArquivoSpool(const QString& arquivo)
+int TGeraEtiquetaTesteira::ImprimirArquivoSpool(QFile& arquivo)
 {
     return ::ImprimirArquivoSpool(arquivo, [this](const QString& texto, int fonte) { Avisar(texto, fonte); });
 }

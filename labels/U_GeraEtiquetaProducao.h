@@ -10,6 +10,7 @@ namespace platform {
 class Query;
 }
 class TParametrosEtiquetaList;
+class QFile;
 
 // A critical section padded to its own 128-byte block.
 class alignas(128) TFixCriticalSection {
@@ -55,8 +56,9 @@ private:
     QString GerarNumeroCaixaEtiqueta();
     bool ComporLayoutCampos(const platform::Query& layout);
     QString MontarExpressaoCampo(const platform::Query& campo, const platform::Query& dados);
-    int ImprimirArquivoPorta(const QString& arquivo, const QString& porta);
-    int ImprimirArquivoSpool(const QString& arquivo);
+    // The label file as ComporLayoutCampos holds it open.
+    int ImprimirArquivoPorta(QFile& arquivo, const QString& porta);
+    int ImprimirArquivoSpool(QFile& arquivo);
 
     // Tells the operator mensagemSincronizada; does not wait.
     void ExibirMensagem();

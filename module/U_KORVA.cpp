@@ -6,7 +6,10 @@
 #include <stdexcept>
 
 #include "FormatoData.h"
+#include "PastaPrivada.h"
 #include "Query.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -198,6 +201,12 @@ QString NomeEstacao()
 QString DiretorioTemporario()
 {
     return QDir::tempPath() + QLatin1Char('/');
+}
+
+QString PastaPrivadaEstacao()
+{
+    const QString pasta = DiretorioTemporario() + QStringLiteral("korva-") + QString::number(::geteuid());
+    return GarantirPastaPrivada(pasta) ? pasta + QLatin1Char('/') : QString();
 }
 
 QString HexParaTexto(const QByteArray& Hex)

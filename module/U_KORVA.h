@@ -56,6 +56,12 @@ QString NomeComputador();
 // The temporary folder, with a trailing separator.
 QString DiretorioTemporario();
 
+// The station's own folder in the temporary folder (korva-<user id>), with
+// a trailing separator: only this user can enter it (see PastaPrivada.h).
+// Empty, with the reason in the log, when the name is taken by a link, by
+// something that is not a folder or by another user's folder.
+QString PastaPrivadaEstacao();
+
 // Hexadecimal digits -> bytes -> UTF-16LE text of length Hex.size() / 4.
 // Decoding stops at an invalid digit; the rest of the text is zeros.
 QString HexParaTexto(const QByteArray& Hex);

@@ -216,10 +216,11 @@ Resultado EnviarRaw(const QString& impressora, const QString& titulo, const QByt
                   [&](http_t* http) { return escreverBytes(http, dados.constData(), dados.size()); });
 }
 
-Resultado EnviarArquivoRaw(const QString& impressora, const QString& titulo, const QString& arquivo)
+Resultado EnviarArquivoRaw(const QString& impressora, const QString& titulo, QFile& entrada)
 {
-    QFile entrada(arquivo);
-    if (!entrada.open(QIODevice::ReadOnly))
+    if (!entrada.isReadable())
+        return {Etapa::TransferirDados, int(QFileDevice::OpenError)};
+    if (!entrada.seek(0))
         return {Etapa::TransferirDados, int(entrada.error())};
     return enviar(impressora, titulo, [&](http_t* http) {
         char bloco[16384];

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 // The print spooler (CUPS through libcups). Printers are CUPS destinations;
 // the selected printer is the one chosen in this process, else the spooler's
 // default destination. libcups finds the scheduler through CUPS_SERVER or its
@@ -39,7 +41,8 @@ struct Resultado {
 // One raw job (the bytes pass to the printer untouched) on `impressora`.
 Resultado EnviarRaw(const QString& impressora, const QString& titulo, const QByteArray& dados);
 
-// One raw job streamed from a file.
-Resultado EnviarArquivoRaw(const QString& impressora, const QString& titulo, const QString& arquivo);
+// One raw job streamed from a file held open for reading, from its start.
+// A file that is not open fails as TransferirDados with QFileDevice's error code.
+Resultado EnviarArquivoRaw(const QString& impressora, const QString& titulo, QFile& arquivo);
 
 } // namespace platform::spool

@@ -18,6 +18,7 @@
 
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
+#include "PastaPrivada.h"
 #include "RegistroProducao.h"
 #include "RegistrosEstacao.h"
 #include "U_KORVA.h"
@@ -785,15 +786,26 @@ void TThreadLeitura::LiberarReferenciasThread()
 
 void TThreadLeitura::SalvarLog()
 {
-    const QString nome = DiretorioTemporario() + QStringLiteral("logEsteira")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyy_hhmmss"))
-                         + QStringLiteral(".doc");
-    QFile arquivo(nome);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qWarning().noquote() << "Log da esteira não gravado:" << nome << arquivo.errorString();
+    // A run that logged nothing (monitoring off) leaves no empty file behind.
+    const QStringList linhas = janela.logMonitoramento.Linhas();
+    if (linhas.isEmpty())
+        return;
+    // In the station's own folder and always a new file: the name is easy
+    // to guess, and the shared temporary folder may hold a link in its place.
+    const QString pasta = PastaPrivadaEstacao();
+    if (pasta.isEmpty()) {
+        qWarning().noquote() << "Log da esteira não gravado: a pasta da estação foi recusada";
         return;
     }
-    for (const QString& linha : janela.logMonitoramento.Linhas())
+    QFile arquivo;
+    if (!CriarArquivoNovo(arquivo,
+                          pasta + QStringLiteral("logEsteira")
+                              + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyyyy_hhmmss")),
+                          QStringLiteral(".doc"))) {
+        qWarning().noquote() << "Log da esteira não gravado:" << arquivo.fileName() << arquivo.errorString();
+        return;
+    }
+    for (const QString& linha : linhas)
         arquivo.write(linha.toUtf8() + '\n');
 }
 

@@ -34,12 +34,15 @@ void SimuladorImpressora::definirModo(Modo modo)
         while (m_servidor.waitForNewConnection(0)) {
         }
         m_servidor.close();
-        return;
+    } else {
+        reabrir();
     }
-    reabrir();
-    if (modo == Modo::Normal)
-        for (QTcpSocket* conexao : m_recebido.keys())
-            ler(conexao);
+    // A stall stops the connections reading; its end reads what they were
+    // sent meanwhile (a sender that hung up is seen once its bytes are read).
+    for (QTcpSocket* conexao : m_recebido.keys()) {
+        limitarLeitura(conexao);
+        ler(conexao);
+    }
 }
 
 QString SimuladorImpressora::arquivoTrabalho(int numero) const
@@ -58,16 +61,25 @@ void SimuladorImpressora::aceitar()
     while (QTcpSocket* conexao = m_servidor.nextPendingConnection()) {
         conexao->setParent(this);
         m_recebido.insert(conexao, {});
+        limitarLeitura(conexao);
         connect(conexao, &QTcpSocket::readyRead, this, [this, conexao] { ler(conexao); });
         connect(conexao, &QTcpSocket::disconnected, this, [this, conexao] { encerrar(conexao); });
         ler(conexao);
     }
 }
 
+void SimuladorImpressora::limitarLeitura(QTcpSocket* conexao)
+{
+    // A stalled printer takes one byte into the socket's buffer at most and
+    // then leaves the rest in the system's: the sender blocks once those are
+    // full, and its hang-up is not seen (it comes after the bytes). 0 is no
+    // limit.
+    conexao->setReadBufferSize(m_modo == Modo::Parar ? 1 : 0);
+}
+
 void SimuladorImpressora::ler(QTcpSocket* conexao)
 {
-    // A stalled printer leaves the bytes in the socket: the sender blocks
-    // once the buffers are full.
+    // Any read makes the socket read from the system again: none while stalled.
     if (m_modo == Modo::Parar)
         return;
     m_recebido[conexao] += conexao->readAll();
@@ -75,16 +87,19 @@ void SimuladorImpressora::ler(QTcpSocket* conexao)
 
 void SimuladorImpressora::encerrar(QTcpSocket* conexao)
 {
-    if (m_modo != Modo::Parar)
-        m_recebido[conexao] += conexao->readAll();
-    const QByteArray dados = m_recebido.take(conexao);
+    // Only a printer that reads sees a hang-up; the bytes still in the
+    // socket's buffer belong to the job whatever the mode is now.
+    QByteArray dados = m_recebido.take(conexao) + conexao->readAll();
     conexao->deleteLater();
     if (dados.isEmpty())
         return;
     const int numero = ++m_total;
     const QString nome = arquivoTrabalho(numero);
-    QFile arquivo(nome);
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        arquivo.write(dados);
+    {
+        QFile arquivo(nome);
+        if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            arquivo.write(dados);
+    }
+    // Told once the file is complete: whoever hears of it may read it.
     emit trabalhoRecebido(numero, nome, dados.size());
 }

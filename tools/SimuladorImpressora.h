@@ -10,7 +10,10 @@ class QTcpSocket;
 
 // A network label printer on raw TCP (port 9100 or a chosen one): whatever a
 // connection sends is one job, stored as a file when the sender hangs up.
-// It can be told to refuse connections or to stall (accept and read nothing).
+// It can be told to refuse connections or to stall: accept and read nothing,
+// so that the system's buffers fill and a sender of a large job blocks, and
+// keep every connection; once it reads again every job it was sent is
+// stored, those whose sender hung up during the stall included.
 class SimuladorImpressora : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +40,7 @@ signals:
 private:
     void aceitar();
     void ler(QTcpSocket* conexao);
+    void limitarLeitura(QTcpSocket* conexao);
     void encerrar(QTcpSocket* conexao);
     bool reabrir();
 

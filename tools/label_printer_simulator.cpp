@@ -4,7 +4,8 @@
 //   job N BYTES FILE
 // Commands on standard input:
 //   refuse      refuse connections (printer off)
-//   stall       accept connections and read nothing (printer jammed)
+//   stall       accept connections and read nothing (printer jammed); the
+//               jobs sent meanwhile are stored once it is back to normal
 //   normal      take jobs again
 //   quit        end (so does the end of standard input)
 #include "Comandos.h"

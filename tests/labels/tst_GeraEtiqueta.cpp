@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include "PortaFifo.h"
 #include "U_EtiquetaZPL.h"
 #include "U_GeraEtiquetaProducao.h"
+#include "U_KORVA.h"
 #include "U_ProducaoAutomatizada.h"
 
 #include <QThread>
@@ -53,6 +55,7 @@ private slots:
     void modeloPorLinha();
     void valoresDoModelo();
     void portasEmOrdemESpoolDepois();
+    void layoutCamposArquivo_data();
     void layoutCamposArquivo();
     void layoutCamposDireto();
     void encerrarEsperaGeradores();
@@ -355,8 +358,18 @@ void TestGeraEtiqueta::portasEmOrdemESpoolDepois()
     QVERIFY(m_bancada->operador.mensagens().isEmpty());
 }
 
+void TestGeraEtiqueta::layoutCamposArquivo_data()
+{
+    // What holds the name of this print's label file (etiqueta_55) before it.
+    QTest::addColumn<QString>("ocupante");
+    QTest::newRow("arquivo de outra impressão") << "arquivo";
+    QTest::newRow("link para um arquivo") << "link";
+    QTest::newRow("link pendente") << "link pendente";
+}
+
 void TestGeraEtiqueta::layoutCamposArquivo()
 {
+    QFETCH(QString, ocupante);
     // Record 1 with three fields, record 2 with one; a parameter that is null.
     m_bancada->banco().sql(QStringLiteral(
         "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, SQL) VALUES (910, 'CAMPOS', 1, 0,"
@@ -373,15 +386,21 @@ void TestGeraEtiqueta::layoutCamposArquivo()
         " (91012, 9101, 2, 'C', NULL, 4, 'Ç-', 0),"
         " (91013, 9101, 3, 'V', '990D00', 10, 'PESO', 1),"
         " (91021, 9102, 1, 'V', 'DD/MM/YYYY', 10, 'PRODUZIDO', 0)"));
-    // A label file of this box already there (another print of it) is left
-    // alone: this print takes a time-stamped name.
-    QDir().mkpath(m_bancada->caminho(QStringLiteral("KORVA")));
-    const QString alheio = m_bancada->caminho(QStringLiteral("KORVA/etiqueta_55"));
-    {
-        QFile f(alheio);
+    // What holds the name is left alone, and so is what a link there points
+    // to: this print takes a time-stamped name. The folder, made here with
+    // the usual rights, is the station's own again after the print.
+    const QString pasta = PastaPrivadaEstacao() + QStringLiteral("KORVA");
+    QVERIFY(QDir().mkpath(pasta));
+    const QString ocupado = pasta + QStringLiteral("/etiqueta_55");
+    const QString alvo = m_bancada->caminho(QStringLiteral("alvo"));
+    if (ocupante != u"link pendente") {
+        QFile f(ocupante == u"arquivo" ? ocupado : alvo);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("outra impressão");
     }
+    if (ocupante != u"arquivo")
+        QVERIFY(QFile::link(alvo, ocupado));
+
     const QString porta = m_bancada->caminho(QStringLiteral("porta-arquivo"));
     TEtiqueta pedido = m_bancada->pedidoCaixa(porta, 1, QStringLiteral("55"));
     pedido.idLayoutImpressao = 910;
@@ -390,9 +409,17 @@ void TestGeraEtiqueta::layoutCamposArquivo()
     QVERIFY2(impressa, qPrintable(m_bancada->operador.textos().join(u'|')));
     // The file's two lines reach the port joined, in the ANSI code page.
     QCOMPARE(lerArquivo(porta), QByteArray("100101  \xC7-  18,2505/03/2024\r\n"));
-    QCOMPARE(QDir(m_bancada->caminho(QStringLiteral("KORVA"))).entryList(QDir::Files), QStringList{"etiqueta_55"});
-    QCOMPARE(lerArquivo(alheio), QByteArray("outra impressão"));
-    QFile::remove(alheio);
+    QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"etiqueta_55"});
+    QCOMPARE(QFileInfo(pasta).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::Permissions());
+    if (ocupante == u"link pendente")
+        QVERIFY(!QFileInfo::exists(alvo));
+    else
+        QCOMPARE(lerArquivo(ocupado), QByteArray("outra impressão"));
+    QFile::remove(ocupado);
+    QFile::remove(alvo);
 }
 
 void TestGeraEtiqueta::layoutCamposDireto()
@@ -415,7 +442,7 @@ void TestGeraEtiqueta::layoutCamposDireto()
     m_bancada->imprimir(pedido, &impressa);
     QVERIFY2(impressa, qPrintable(m_bancada->operador.textos().join(u'|')));
     QCOMPARE(lerArquivo(porta), QStringLiteral("Aço../56\r\n").toUtf8());
-    QVERIFY(QDir(m_bancada->caminho(QStringLiteral("KORVA"))).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(PastaPrivadaEstacao() + QStringLiteral("KORVA")).entryList(QDir::Files).isEmpty());
 
     // A port that cannot be opened is told, and the label is not printed.
     pedido.portaImpressora = QStringLiteral("/sem/pasta/lp0");

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 QString senhaAleatoria(const QString& prefixo)
@@ -121,7 +123,8 @@ void TestSegredos::nenhumaSenhaNaSaida()
     QVERIFY(saida.open(QIODevice::ReadOnly));
     const QByteArray linhas = saida.readAll();
     QVERIFY2(linhas.contains("monitoring on") && linhas.contains("boxes processed: 4"), linhas.constData());
-    const QStringList logs = QDir(saidas + QStringLiteral("/tmp")).entryList({QStringLiteral("logEsteira*.doc")}, QDir::Files);
+    const QStringList logs = QDir(saidas + QStringLiteral("/tmp/korva-") + QString::number(::geteuid()))
+                                 .entryList({QStringLiteral("logEsteira*.doc")}, QDir::Files);
     QVERIFY(!logs.isEmpty());
 
     int arquivos = 0;

@@ -10,6 +10,8 @@
 #include "AvisoEtiquetas.h"
 #include "U_MensagemPadrao.h"
 
+#include <unistd.h>
+
 EstacaoTeste::EstacaoTeste()
 {
     m_tmpAnterior = qgetenv("TMPDIR");
@@ -105,8 +107,10 @@ void EstacaoTeste::fecharJanela()
 QStringList EstacaoTeste::logsSalvos() const
 {
     QStringList caminhos;
-    const QDir pasta(m_temp.path());
-    for (const QString& nome : pasta.entryList({QStringLiteral("logEsteira*.doc")}, QDir::Files, QDir::Name))
+    // The station's own folder in the test's temporary folder; links planted
+    // there are not logs.
+    const QDir pasta(m_temp.filePath(QStringLiteral("korva-") + QString::number(::geteuid())));
+    for (const QString& nome : pasta.entryList({QStringLiteral("logEsteira*.doc")}, QDir::Files | QDir::NoSymLinks, QDir::Name))
         caminhos << pasta.filePath(nome);
     return caminhos;
 }

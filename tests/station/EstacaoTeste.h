@@ -70,6 +70,7 @@ public:
     // The warning texts that contain `trecho`.
     QStringList avisosCom(const QString& trecho) const;
     QString pastaTemporaria() const { return m_temp.path(); }
+    // The run logs saved in the station's own folder, by name.
     QStringList logsSalvos() const;
 
     int contarRegistros(const QString& condicao = QStringLiteral("1 = 1"));

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "EstacaoTeste.h"
 #include "U_GeraEtiquetaProducao.h"
 #include "RegistrosEstacao.h"
+#include "U_KORVA.h"
 
 namespace {
 
@@ -120,7 +122,9 @@ private slots:
     }
 
     void terminarEsperandoNaoGravaNada();
-    void logSalvoSemMonitoramento();
+    void semMonitoramentoNenhumLog();
+    void logNaoSegueLinkPlantado_data();
+    void logNaoSegueLinkPlantado();
     void mirelSemBibliotecaGravaUm9994();
     void valoresDoRegistroDeErro_data();
     void valoresDoRegistroDeErro();
@@ -158,16 +162,63 @@ void TestThreadLeitura::terminarEsperandoNaoGravaNada()
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
-void TestThreadLeitura::logSalvoSemMonitoramento()
+void TestThreadLeitura::semMonitoramentoNenhumLog()
 {
+    // Without monitoring a run keeps no lines: no empty log is left behind.
     JanelaTeste& janela = m_estacao->abrirJanela();
     janela.automatizar(2, QDate(), true);
     QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->isRunning());
     janela.pararEstacao();
     QTRY_VERIFY(m_estacao->execucoesLiberadas());
+    QVERIFY(m_estacao->logsSalvos().isEmpty());
+    QVERIFY(QDir(m_estacao->pastaTemporaria()).entryList({QStringLiteral("logEsteira*")}, QDir::AllEntries | QDir::System).isEmpty());
+}
+
+void TestThreadLeitura::logNaoSegueLinkPlantado_data()
+{
+    QTest::addColumn<bool>("alvoExiste");
+    QTest::newRow("link para um arquivo") << true;
+    QTest::newRow("link pendente") << false;
+}
+
+void TestThreadLeitura::logNaoSegueLinkPlantado()
+{
+    // A link at every name the run's log can take in the next minute: the
+    // log is a new file beside it, and what the link points to is untouched.
+    QFETCH(bool, alvoExiste);
+    const QString pasta = PastaPrivadaEstacao();
+    QVERIFY(!pasta.isEmpty());
+    const QString alvo = m_estacao->pastaTemporaria() + QStringLiteral("/alvo");
+    if (alvoExiste) {
+        QFile arquivo(alvo);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("de outro");
+    }
+    const QDateTime plantados = QDateTime::currentDateTime();
+    for (int s = 0; s < 60; ++s)
+        QVERIFY(QFile::link(alvo, pasta + QStringLiteral("logEsteira")
+                                      + plantados.addSecs(s).toString(QStringLiteral("ddMMyyyy_hhmmss"))
+                                      + QStringLiteral(".doc")));
+
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.cbMonitorar->click();
+    janela.automatizar(2, QDate(), true);
+    QTRY_VERIFY(janela.ThreadAtual() && janela.ThreadAtual()->isRunning());
+    janela.pararEstacao();
+    QTRY_VERIFY(m_estacao->execucoesLiberadas());
+    QVERIFY2(QDateTime::currentDateTime() < plantados.addSecs(59), "the run outlasted the planted links");
+
     const QStringList logs = m_estacao->logsSalvos();
     QCOMPARE(logs.size(), 1);
-    QCOMPARE(QFileInfo(logs.first()).size(), 0);
+    QVERIFY2(QFileInfo(logs.first()).fileName().endsWith(QLatin1String("_1.doc")), qPrintable(logs.first()));
+    QVERIFY(textosDoLog(logs.first()).contains(QStringLiteral("Inicio do Execute ")));
+    if (alvoExiste) {
+        QFile arquivo(alvo);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        QCOMPARE(arquivo.readAll(), QByteArray("de outro"));
+    } else {
+        QVERIFY(!QFileInfo::exists(alvo));
+    }
 }
 
 void TestThreadLeitura::mirelSemBibliotecaGravaUm9994()
@@ -307,6 +358,7 @@ void TestThreadLeitura::errosDoCicloViramRegistros()
 void TestThreadLeitura::falhaDoBancoEncerraComRegistro()
 {
     JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.cbMonitorar->click();   // the run's log has lines to save
     janela.fabrica = [](JanelaTeste& j) {
         return std::make_unique<LeituraRoteirizada>(
             j, QList<LeituraRoteirizada::Caixa>{
@@ -339,6 +391,7 @@ void TestThreadLeitura::fecharJanelaComExecucaoTerminando()
 {
     // Closing while a run is still finishing its box: the window waits for it.
     JanelaTeste& janela = m_estacao->abrirJanela();
+    janela.cbMonitorar->click();   // the run's log has lines to save
     janela.fabrica = [](JanelaTeste& j) {
         return std::make_unique<LeituraRoteirizada>(j, QList<LeituraRoteirizada::Caixa>{}, 300);
     };
