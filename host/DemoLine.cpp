@@ -3,8 +3,11 @@
 #include "CaixasLinha.h"
 #include "Query.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -257,6 +260,7 @@ bool DemoLine::startPrinter(QString& error)
     m_printer = std::make_unique<SimulatorProcess>(
         QStringLiteral("label-printer-simulator"),
         QStringList{QStringLiteral("--port"), QString::number(m_settings.printerPort), QStringLiteral("--dir"), jobFolder()});
+    connect(m_printer.get(), &SimulatorProcess::line, this, &DemoLine::countStoredJob);
     if (!m_printer->start(QStringLiteral("listening "), 10000, error)) {
         error = QStringLiteral("the label printer simulator cannot listen on 127.0.0.1:%1 (%2)")
                     .arg(m_settings.printerPort ? QString::number(m_settings.printerPort) : QStringLiteral("any port"), error);
@@ -369,10 +373,42 @@ void DemoLine::stopLine()
         m_controller->stop(500);
 }
 
+// The printer's "job N BYTES FILE": a job it stored, its labels read from the file.
+void DemoLine::countStoredJob(const QString& printerLine)
+{
+    static const QRegularExpression stored(QStringLiteral("^job \\d+ \\d+ (.+)$"));
+    const QRegularExpressionMatch job = stored.match(printerLine);
+    if (!job.hasMatch())
+        return;
+    ++m_jobsStored;
+    QFile file(job.captured(1));
+    if (file.open(QIODevice::ReadOnly))
+        m_labelsStored += int(file.readAll().count("^XA"));
+}
+
+// Until the printer has stored every job the relay passed on, or the time is up.
+void DemoLine::waitForPrinter(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_relay && m_printer && m_printer->running() && !deadline.hasExpired()
+           && m_jobsStored < m_relay->jobs() - m_relay->failedJobs()) {
+        QEventLoop loop;
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(m_printer.get(), &SimulatorProcess::line, &loop, &QEventLoop::quit);
+        timeout.start(int(deadline.remainingTime()));
+        loop.exec();
+    }
+}
+
 void DemoLine::stopPrinter()
 {
     if (m_relay)
         m_relay->close();
+    // Jobs still on their way get a moment to be stored; a printer that lost
+    // them or never got them shows in the count.
+    waitForPrinter(3000);
     if (m_printer)
         m_printer->stop();
 }

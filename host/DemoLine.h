@@ -45,8 +45,11 @@ public:
 
     int boxesSent() const;
     int repliesReceived() const;     // replies the controller got (-1: the vendor's link has none to count)
-    int labelsPrinted() const { return m_relay ? m_relay->labels() : 0; }
-    int printerJobs() const { return m_relay ? m_relay->jobs() : 0; }
+    // ZPL labels (^XA) in the jobs the printer stored during this run, as it
+    // reported them; what the station sent it is labelsSent.
+    int labelsPrinted() const { return m_labelsStored; }
+    int labelsSent() const { return m_relay ? m_relay->labels() : 0; }
+    int printerJobs() const { return m_jobsStored; }
     QString jobFolder() const;
     // The simulators started, by program name and process id.
     QList<std::pair<QString, qint64>> processes() const;
@@ -57,6 +60,8 @@ private:
     void prepareDatabase(const QString& databaseName, const QList<Box>& boxes, const QString& sourceTerminal);
     bool writeBoxFile(const QList<Box>& boxes, QString& error) const;
     bool startPrinter(QString& error);
+    void countStoredJob(const QString& printerLine);
+    void waitForPrinter(int timeoutMs);
     bool startController(QString& error);
     bool startSerialDevices(QString& error);
     void feedSerialBox();
@@ -73,4 +78,6 @@ private:
     QList<int> m_grams;
     int m_fed = 0;
     std::unique_ptr<PrinterRelay> m_relay;
+    int m_jobsStored = 0;
+    int m_labelsStored = 0;
 };

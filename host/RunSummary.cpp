@@ -50,7 +50,10 @@ QStringList RunSummary::lines() const
     out << QStringLiteral("refused: %1").arg(refusedTotal);
     for (auto r = refused.cbegin(); r != refused.cend(); ++r)
         out << QStringLiteral("refused %1: %2").arg(r.key()).arg(r.value());
-    out << QStringLiteral("labels printed: %1").arg(watched(labels)) << QStringLiteral("replies sent: %1").arg(watched(replies))
+    out << QStringLiteral("labels printed: %1").arg(watched(labels));
+    if (labelsSent)
+        out << QStringLiteral("labels sent to the printer: %1").arg(*labelsSent);
+    out << QStringLiteral("replies sent: %1").arg(watched(replies))
         << QStringLiteral("elapsed seconds: %1").arg(seconds, 0, 'f', 1)
         << QStringLiteral("boxes per second: %1").arg(seconds > 0 ? boxesTaken / seconds : 0.0, 0, 'f', 2)
         << QStringLiteral("every box message has its one record: %1").arg(complete() ? QStringLiteral("yes") : QStringLiteral("NO"));

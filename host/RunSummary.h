@@ -12,7 +12,8 @@ struct RunSummary {
     int registered = 0;              // of them, boxes registered as production
     QMap<QString, int> refused;      // the others by error code ("ERROR_0005")
     std::optional<int> messagesSent; // box messages the line sent, when watched
-    std::optional<int> labels;       // labels the printer got, when watched
+    std::optional<int> labels;       // labels the printer stored, when watched
+    std::optional<int> labelsSent;   // labels the station sent towards it, when watched
     std::optional<int> replies;      // replies the line got, when watched
     double seconds = 0;
 

@@ -303,6 +303,7 @@ int main(int argc, char* argv[])
                 demo->stopPrinter();
                 summary.messagesSent = demo->boxesSent();
                 summary.labels = demo->labelsPrinted();
+                summary.labelsSent = demo->labelsSent();
                 if (demo->repliesReceived() >= 0)
                     summary.replies = demo->repliesReceived();
             }

@@ -15,6 +15,7 @@ private slots:
     void headlessRunSummarisesEveryBox();
     void otherVendorsLines_data();
     void otherVendorsLines();
+    void labelsThePrinterNeverGotAreNotPrinted();
     void takenPrinterPortIsNamed();
     void takenStationPortGivesTheWarning();
 
@@ -25,15 +26,19 @@ private:
         QString err;
         qint64 milliseconds = 0;
     };
-    Run run(const QStringList& arguments, int timeoutMs)
+    QProcessEnvironment environment() const
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QStringLiteral("DEMOTEST0123456789ABCDEFGHIJK"));
         env.insert(QStringLiteral("KORVA_STATION_SETTINGS"), m_dir.path() + QStringLiteral("/station.ini"));
         env.insert(QStringLiteral("TMPDIR"), m_dir.path());
-        process.setProcessEnvironment(env);
+        return env;
+    }
+    Run run(const QStringList& arguments, int timeoutMs)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
         QElapsedTimer clock;
         clock.start();
         process.start(QStringLiteral(STATION_HOST_PATH), arguments);
@@ -65,13 +70,22 @@ void TestDemoLine::headlessRunSummarisesEveryBox()
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     for (const char* line : {"box messages sent by the line: 10", "boxes taken: 10", "records written: 10",
                              "registered: 6", "refused: 4", "refused ERROR_0004: 1", "refused ERROR_0005: 1",
-                             "refused ERROR_0009: 1", "refused ERROR_0020: 1", "labels printed: 6", "replies sent: 10",
+                             "refused ERROR_0009: 1", "refused ERROR_0020: 1", "labels printed: 6",
+                             "labels sent to the printer: 6", "replies sent: 10",
                              "every box message has its one record: yes", "boxes per second: "})
         QVERIFY2(r.out.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral("\n") + r.out));
 
-    // The printer simulator kept one file per job.
+    // The printer simulator kept one file per job, and the labels printed
+    // are the labels in those files.
     QDir jobs(database + QStringLiteral("/demo-line/labels"));
     QCOMPARE(jobs.entryList(QDir::Files).size(), 6);
+    int labelsInJobs = 0;
+    for (const QString& job : jobs.entryList(QDir::Files)) {
+        QFile file(jobs.filePath(job));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        labelsInJobs += int(file.readAll().count("^XA"));
+    }
+    QVERIFY2(r.out.contains(QStringLiteral("labels printed: %1\n").arg(labelsInJobs)), qPrintable(r.out));
 
     // Nothing the host started is left running.
     static const QRegularExpression started(QStringLiteral("started \\S+ \\(process (\\d+)\\)"));
@@ -118,8 +132,37 @@ void TestDemoLine::otherVendorsLines()
                       150000);
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     for (const QString& line : {QStringLiteral("boxes taken: ") + n, QStringLiteral("registered: ") + n,
-                                QStringLiteral("labels printed: ") + n, QStringLiteral("replies sent: ") + replies})
+                                QStringLiteral("labels printed: ") + n, QStringLiteral("labels sent to the printer: ") + n,
+                                QStringLiteral("replies sent: ") + replies})
         QVERIFY2(r.out.contains(line + u'\n'), qPrintable(line + QStringLiteral("\n") + r.out));
+}
+
+// The label printer is gone before the first label: the summary counts the
+// labels the station sent, none of them as printed.
+void TestDemoLine::labelsThePrinterNeverGotAreNotPrinted()
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    QString out;
+    connect(&process, &QProcess::readyReadStandardOutput, this,
+            [&] { out += QString::fromUtf8(process.readAllStandardOutput()); });
+    process.start(QStringLiteral(STATION_HOST_PATH),
+                  {QStringLiteral("--database"), m_dir.path() + QStringLiteral("/printer-gone"), QStringLiteral("--demo"),
+                   QStringLiteral("veltrisca"), QStringLiteral("--modeless"), QStringLiteral("--summary"),
+                   QStringLiteral("--demo-boxes"), QStringLiteral("10"), QStringLiteral("--demo-interval-ms"), QStringLiteral("0"),
+                   QStringLiteral("--stop-after-boxes"), QStringLiteral("10"), QStringLiteral("--stop-after-seconds"),
+                   QStringLiteral("120")});
+    // The simulators are started before the station opens: the line's boxes
+    // come only after this.
+    static const QRegularExpression printer(QStringLiteral("started label-printer-simulator \\(process (\\d+)\\)"));
+    QTRY_VERIFY2_WITH_TIMEOUT(printer.match(out).hasMatch(), qPrintable(out), 60000);
+    QCOMPARE(::kill(pid_t(printer.match(out).captured(1).toLongLong()), SIGKILL), 0);
+
+    QVERIFY(process.waitForFinished(180000));
+    out += QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.exitCode(), 0);
+    for (const char* line : {"registered: 6\n", "labels printed: 0\n", "labels sent to the printer: 6\n"})
+        QVERIFY2(out.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral("\n") + out));
 }
 
 // A simulator that cannot listen ends the run at once, saying which port.
