@@ -256,7 +256,7 @@ void TestImpressaoSpool::trabalhoNaoImpresso_data()
         << QStringLiteral("Generic-Zebra") << true
         << QStringLiteral("A impressora Generic-Zebra não imprimiu a etiqueta no prazo (trabalho %1 segue na fila de "
                           "Impressão)!")
-        << -1;
+        << 2;
     QTest::newRow("impressora parada")
         << QStringLiteral("Generic-Zebra") << false
         << QStringLiteral("A impressora Generic-Zebra não imprimiu a etiqueta no prazo (trabalho %1 segue na fila de "
@@ -297,9 +297,10 @@ void TestImpressaoSpool::trabalhoNaoImpresso()
              qPrintable(m_avisos.first().first));
     QCOMPARE(m_avisos.first().second, 9);
     if (impressosDepois > 0)
-        // A stalled printer keeps its jobs: they print once it reads again.
+        // A queue that keeps its jobs prints them once the printer takes
+        // them again (the scheduler tries again within seconds).
         QTRY_COMPARE_WITH_TIMEOUT(trabalhos.size(), impressosDepois, 30000);
-    else if (impressosDepois == 0)
+    else
         QCOMPARE(trabalhos.size(), 0);
     platform::spool::SelecionarImpressora(QStringLiteral("Generic-Zebra"));
 }
