@@ -155,7 +155,11 @@ QString TextoDoErro(const std::exception& erro)
     return QString::fromUtf8(erro.what());
 }
 
-void CancelarEsperasPorta(bool cancelar) { g_esperasCanceladas = cancelar; }
+void CancelarEsperasPorta(bool cancelar)
+{
+    g_esperasCanceladas = cancelar;
+    platform::spool::CancelarEsperas(cancelar);
+}
 
 QMutex& BloqueioPorta()
 {

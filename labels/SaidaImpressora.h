@@ -30,8 +30,9 @@ QString TextoDoErro(const std::exception& erro);
 // reach one port interleaved, whichever generator sends them.
 QMutex& BloqueioPorta();
 
-// While set, waits on printer ports (a pipe nobody reads, a device that takes
-// nothing) end at once as failures: the module is closing.
+// While set, waits on printers (a pipe nobody reads, a device that takes
+// nothing, a spooler job not done) end at once as failures: the module is
+// closing.
 void CancelarEsperasPorta(bool cancelar);
 
 // The system's ANSI code page of label files (Windows-1252); characters it

@@ -11,6 +11,7 @@
 
 #include "DeploymentSettings.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -109,6 +110,8 @@ int estadoTrabalho(int trabalho)
     return estado;
 }
 
+std::atomic<bool> g_esperasCanceladas{false};
+
 // Waits, within the deadline, for the spooler to finish the job, asking at
 // growing intervals (10 ms to 200 ms).
 Resultado aguardarConclusao(int trabalho)
@@ -119,7 +122,7 @@ Resultado aguardarConclusao(int trabalho)
         const int estado = estadoTrabalho(trabalho);
         if (estado == IPP_JSTATE_COMPLETED)
             return {Etapa::Nenhuma, 0, trabalho};
-        if (estado >= IPP_JSTATE_STOPPED || prazo.hasExpired())
+        if (estado >= IPP_JSTATE_STOPPED || prazo.hasExpired() || g_esperasCanceladas)
             return {Etapa::Concluir, estado, trabalho, estado >= IPP_JSTATE_STOPPED};
         QThread::msleep(ulong(qBound(qint64(1), prazo.remainingTime(), qint64(pausa))));
         pausa = qMin(pausa * 2, 200);
@@ -178,6 +181,8 @@ bool escreverBytes(http_t* http, const char* dados, qsizetype tamanho)
 }
 
 } // namespace
+
+void CancelarEsperas(bool cancelar) { g_esperasCanceladas = cancelar; }
 
 QStringList Impressoras()
 {

@@ -38,6 +38,9 @@ struct Resultado {
 // once the printer took all of it. This is how long that may take:
 // [station] printer_port_timeout_ms.
 
+// While set, waits for a job's completion end at once (the module is closing).
+void CancelarEsperas(bool cancelar);
+
 // One raw job (the bytes pass to the printer untouched) on `impressora`.
 Resultado EnviarRaw(const QString& impressora, const QString& titulo, const QByteArray& dados);
 
