@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QKeyEvent>
 #include <QShortcut>
 #include <QLabel>
 #include <QPushButton>
@@ -66,15 +65,11 @@ void AvisoEtiquetas::mostrar(const QString& texto, int tamanhoFonte, bool som)
         m_mensagem->btnSim->hide();
         m_mensagem->btnNao->hide();
         connect(m_mensagem, &QDialog::finished, m_mensagem, &QWidget::close);
-        // F10 stops the line from the message too, as from its window.
-        if (dona) {
+        // F10 stops the line from the message too, as from its window
+        // (a window that can stop a line offers "pararEstacao").
+        if (dona && dona->metaObject()->indexOfMethod("pararEstacao()") >= 0) {
             auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), m_mensagem);
-            connect(f10, &QShortcut::activated, dona, [dona = QPointer<QWidget>(dona)] {
-                if (!dona)
-                    return;
-                QKeyEvent tecla(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
-                QCoreApplication::sendEvent(dona, &tecla);
-            });
+            connect(f10, &QShortcut::activated, dona, [dona] { QMetaObject::invokeMethod(dona, "pararEstacao"); });
         }
         m_falhas = 1;
         m_mensagem->lblMsg->setText(texto.trimmed());

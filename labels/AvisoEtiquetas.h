@@ -12,7 +12,8 @@ class QWidget;
 // belongs to, without taking the keyboard from it, so F10 and "Parar" keep
 // working), the next ones while it is open update it with their count and
 // the last failure. Every failure is logged. Lives on the user-interface
-// thread; Informar may be called from any thread.
+// thread; Informar may be called from any thread. F10 on the message calls
+// the window's "pararEstacao", when it has one.
 class AvisoEtiquetas : public QObject {
     Q_OBJECT
 public:

@@ -33,6 +33,14 @@ QString numeroCodigoBarras(const QString& etiqueta)
     return codigo.match(etiqueta).captured(1);
 }
 
+// A window that can stop a line, as the station window can.
+class JanelaComLinha : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void pararEstacao() { ++paradas; }
+    int paradas = 0;
+};
+
 } // namespace
 
 class TestGeraEtiqueta : public QObject {
@@ -480,7 +488,7 @@ void TestGeraEtiqueta::umaMensagemPorSequencia()
     // count and the last failure; the labels after it print while it is
     // open; it belongs to its window and closes with a key, which ends no
     // program.
-    QWidget estacao;
+    JanelaComLinha estacao;
     estacao.show();
     AvisoEtiquetas::instancia().DefinirJanela(&estacao);
     QSignalSpy ultimaFechada(qApp, &QGuiApplication::lastWindowClosed);
@@ -505,6 +513,13 @@ void TestGeraEtiqueta::umaMensagemPorSequencia()
     for (QWidget* janela : QApplication::topLevelWidgets())
         abertas += qobject_cast<TF_MensagemPadrao*>(janela) && janela->isVisible();
     QCOMPARE(abertas, 1);
+    // F10 on the message stops the line, as on its window.
+    if (QApplication::activeWindow() != mensagem) {
+        mensagem->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mensagem));
+    }
+    QTest::keyClick(mensagem, Qt::Key_F10);
+    QCOMPARE(estacao.paradas, 1);
 
     const QPointer<TF_MensagemPadrao> fechada(mensagem);
     QTest::keyClick(mensagem, Qt::Key_Return);
