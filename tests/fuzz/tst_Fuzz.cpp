@@ -273,16 +273,48 @@ void TestFuzz::preenchimentoDeModelo()
         pedacos << QStringLiteral("<<") + n + QStringLiteral(">>") << QStringLiteral("<<UNICODE ") + n + QStringLiteral(">>");
     const QStringList valores{QStringLiteral("4100"), QStringLiteral("410"), QStringLiteral("zz"), QStringLiteral("00D8"),
                               QStringLiteral("3DD8"), QStringLiteral("<<PESO>>"), QStringLiteral("")};
+    // Printer commands ("^", "~") in values are the other loop's.
+    const auto semComandos = [](QString t) { return t.replace(u'^', u'.').replace(u'~', u'.'); };
     for (qint64 i = 0; i < entradas(); ++i) {
         const QString modelo = g.texto(120, pedacos);
         QStringList colunas, linha;
         const int n = g.ate(5);
         for (int c = 0; c < n; ++c) {
-            colunas << (g.chance(80) ? nomes.at(g.ate(int(nomes.size()))) : g.texto(6));
-            linha << (g.chance(70) ? valores.at(g.ate(int(valores.size()))) : g.texto(10));
+            colunas << (g.chance(80) ? nomes.at(g.ate(int(nomes.size()))) : semComandos(g.texto(6)));
+            linha << (g.chance(70) ? valores.at(g.ate(int(valores.size()))) : semComandos(g.texto(10)));
         }
+        // A value's hexadecimal text may decode to a command too.
+        bool comComando = modelo.contains(QLatin1String("^FH"), Qt::CaseInsensitive);
+        for (const QString& v : std::as_const(linha)) {
+            const QString lido = HexParaTexto(v.toLatin1());
+            comComando = comComando || lido.contains(u'^') || lido.contains(u'~');
+        }
+        if (comComando)
+            continue;
         const QString preenchido = PreencherModelo(modelo, colunas, linha);
         QCOMPARE(preenchido, PreencherModeloReferencia(modelo, colunas, linha));
+    }
+    // Values that carry printer commands, in ZPL fields with and without
+    // their own hexadecimal escapes: no "^" or "~" of a value reaches the
+    // label; the only "^" added are the ^FH of fields that had none.
+    pedacos << QStringLiteral("^FH") << QStringLiteral("^FH#") << QStringLiteral("^XA") << QStringLiteral("_");
+    const QStringList comandos{QStringLiteral("^XZ"), QStringLiteral("~JA"), QStringLiteral("a_b^c"), QStringLiteral("5E7E"),
+                               QStringLiteral("#^~_`|")};
+    const auto quantos = [](const QString& texto, const QString& parte) {
+        return texto.count(parte, Qt::CaseInsensitive);
+    };
+    for (qint64 i = 0; i < entradas() / 4; ++i) {
+        const QString modelo = QStringLiteral("^XA") + g.texto(120, pedacos);
+        QStringList colunas, linha;
+        const int n = 1 + g.ate(4);
+        for (int c = 0; c < n; ++c) {
+            colunas << nomes.at(g.ate(int(nomes.size())));
+            linha << (g.chance(50) ? comandos.at(g.ate(int(comandos.size()))) : g.texto(10));
+        }
+        const QString preenchido = PreencherModelo(modelo, colunas, linha);
+        QCOMPARE(quantos(preenchido, QStringLiteral("~")), quantos(modelo, QStringLiteral("~")));
+        QCOMPARE(quantos(preenchido, QStringLiteral("^")) - quantos(modelo, QStringLiteral("^")),
+                 quantos(preenchido, QStringLiteral("^FH")) - quantos(modelo, QStringLiteral("^FH")));
     }
 }
 
