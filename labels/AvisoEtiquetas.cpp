@@ -5,7 +5,6 @@
 #include <QShortcut>
 #include <QLabel>
 #include <QPushButton>
-#include <QThread>
 
 #include "AnotacoesTsan.h"
 #include "U_MensagemPadrao.h"

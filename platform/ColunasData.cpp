@@ -123,16 +123,22 @@ FonteData classificar(Faixa t)
     }
     const QList<Faixa> argumentos = dividir(dentro, [](const Token& k) { return k.isSymbol(","); });
     // These give the type of their first argument (NVL2: of its second).
-    if (funcao == u"TRUNC" || funcao == u"ROUND")
-        return classificar(argumentos.first());
-    // These give a date when any argument is certainly one.
+    for (const char* mesmoTipo : {"TRUNC", "ROUND", "MIN", "MAX"})
+        if (funcao == QLatin1String(mesmoTipo))
+            return classificar(argumentos.first());
+    // These give a date when an argument is one: the surest argument tells
+    // (a date expression, then a column, then a bind, which may be null).
     for (const char* mesmoTipo : {"NVL", "COALESCE", "GREATEST", "LEAST"}) {
         if (funcao != QLatin1String(mesmoTipo))
             continue;
-        for (const Faixa& argumento : argumentos)
-            if (classificar(argumento).tipo == T::Data)
-                return {T::Data, {}};
-        return classificar(argumentos.first());
+        FonteData melhor;
+        for (const Faixa& argumento : argumentos) {
+            const FonteData fonte = classificar(argumento);
+            const auto peso = [](T tipo) { return tipo == T::Data ? 3 : tipo == T::Coluna ? 2 : tipo == T::Bind ? 1 : 0; };
+            if (peso(fonte.tipo) > peso(melhor.tipo))
+                melhor = fonte;
+        }
+        return melhor;
     }
     if (funcao == u"NVL2" && argumentos.size() == 3)
         return classificar(argumentos[1]);

@@ -579,9 +579,11 @@ void Query::run(bool wantRows)
                         const QVariant bound = m_binds.value(source.nome);
                         date = source.tipo == FonteData::Tipo::Data
                                || (source.tipo == FonteData::Tipo::Bind
-                                   && (bound.typeId() == QMetaType::QDateTime || bound.typeId() == QMetaType::QDate))
-                               || (source.tipo == FonteData::Tipo::Coluna
-                                   && std::binary_search(dateColumnsOf(db).cbegin(), dateColumnsOf(db).cend(), source.nome));
+                                   && (bound.typeId() == QMetaType::QDateTime || bound.typeId() == QMetaType::QDate));
+                        if (source.tipo == FonteData::Tipo::Coluna) {
+                            const QStringList dateColumns = dateColumnsOf(db);
+                            date = std::binary_search(dateColumns.cbegin(), dateColumns.cend(), source.nome);
+                        }
                     }
                 }
                 dateColumn << date;

@@ -241,6 +241,26 @@ void TestStandIn::datesRoundTrip()
     QCOMPARE(q.fieldByName(QStringLiteral("AMANHA")).asDateTime(), when.addDays(1));
     QCOMPARE(q.fieldByName(QStringLiteral("DIA")).asDateTime(), QDateTime(when.date(), QTime(0, 0)));
 
+    // A date is a date wherever it comes from: the column, arithmetic on
+    // it, TRUNC and NVL of it, SYSDATE, a date bind; a difference of two
+    // dates is a number.
+    Query calculadas;
+    calculadas.setSql(QStringLiteral(
+        "select DATA + 1 AMANHA, TRUNC(DATA) DIA, sysdate AGORA, trunc(sysdate) HOJE, :d as DADO,"
+        " nvl(:nulo, DATA) PRIMEIRA, (DATA - 1) ONTEM, DATA - TRUNC(DATA) FRACAO, CHAVE,"
+        " (select max(c.DATA) from KORVA.CLAUSULA_IN c) ULTIMA"
+        " from KORVA.CLAUSULA_IN where CHAVE = 5"));
+    calculadas.bind(QStringLiteral("d"), when);
+    calculadas.bind(QStringLiteral("nulo"), QVariant());
+    calculadas.open();
+    for (const char* data : {"AMANHA", "DIA", "AGORA", "HOJE", "DADO", "PRIMEIRA", "ONTEM"})
+        QVERIFY2(calculadas.fieldByName(QLatin1String(data)).value().typeId() == QMetaType::QDateTime, data);
+    QCOMPARE(calculadas.fieldByName(QStringLiteral("DADO")).asDateTime(), when);
+    QCOMPARE(calculadas.fieldByName(QStringLiteral("ONTEM")).asDateTime(), when.addDays(-1));
+    if (!m_fixture->noServidor())
+        QVERIFY(calculadas.fieldByName(QStringLiteral("FRACAO")).value().typeId() != QMetaType::QDateTime);
+    QVERIFY(calculadas.fieldByName(QStringLiteral("CHAVE")).value().typeId() != QMetaType::QDateTime);
+
     // A date bound as text lands in the date column as a date.
     Query asText;
     asText.setSql(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (6, :d)"));
