@@ -29,12 +29,6 @@ void FilaEtiquetas::Enfileirar(Trabalho trabalho)
     }
 }
 
-bool FilaEtiquetas::Ociosa() const
-{
-    QMutexLocker trava(&m_trava);
-    return m_fila.empty() && !m_ocupada;
-}
-
 void FilaEtiquetas::Encerrar()
 {
     QMutexLocker trava(&m_trava);
@@ -55,11 +49,9 @@ void FilaEtiquetas::run()
         }
         Trabalho trabalho = std::move(m_fila.front());
         m_fila.pop_front();
-        m_ocupada = true;
         trava.unlock();
         trabalho();
         trabalho = nullptr;
         trava.relock();
-        m_ocupada = false;
     }
 }

@@ -19,8 +19,6 @@ public:
 
     // Queues a job and starts the thread when it is not running.
     void Enfileirar(Trabalho trabalho);
-    // No job queued or running.
-    bool Ociosa() const;
     // Lets the queued jobs finish, then ends the thread (and its connection).
     // The caller waits for the thread.
     void Encerrar();
@@ -32,7 +30,6 @@ private:
     mutable QMutex m_trava;
     QWaitCondition m_sinal;
     std::deque<Trabalho> m_fila;
-    bool m_ocupada = false;
     bool m_encerrar = false;
     bool m_ativa = false;   // the thread is in its loop (or about to be started)
 };

@@ -405,16 +405,16 @@ int ImprimirArquivoSpool(QFile& arquivo, const AvisoImpressao& aviso)
         aviso(QCoreApplication::translate("Etiqueta", "Problemas ao escalonar impressão na fila de Impressão") + codigo, 9);
         break;
     case Etapa::Concluir:
-        // Taken by the spooler is not printed: a printer that refuses the
-        // job or takes nothing leaves the label unprinted.
+        // Taken by the spooler is not yet printed: a job the spooler refused
+        // or holds will not print without a person.
         if (r.recusado)
-            aviso(QCoreApplication::translate("Etiqueta", "A impressora %1 recusou a etiqueta (trabalho %2)!")
+            aviso(QCoreApplication::translate("Etiqueta", "A impressora %1 recusou a etiqueta (trabalho %2 recusado ou "
+                                                          "retido na fila de Impressão)!")
                       .arg(impressora)
                       .arg(r.trabalho),
                   9);
         else
-            aviso(QCoreApplication::translate("Etiqueta", "A impressora %1 não imprimiu a etiqueta no prazo (trabalho %2 "
-                                                          "segue na fila de Impressão)!")
+            aviso(QCoreApplication::translate("Etiqueta", "A impressora %1 não confirmou a etiqueta no prazo (trabalho %2)!")
                       .arg(impressora)
                       .arg(r.trabalho),
                   9);

@@ -90,40 +90,99 @@ std::shared_ptr<const Destino> destinoDe(const QByteArray& nome, bool deNovo)
     return destino;
 }
 
-// The job's state as the spooler reports it (IPP_JSTATE_*); 0 when it
-// cannot be read.
-int estadoTrabalho(int trabalho)
+// A job as the spooler reports it: its state (IPP_JSTATE_*, 0 when it
+// cannot be read) and whether it waits on a printer that was stopped.
+struct EstadoTrabalho {
+    int estado = 0;
+    bool impressoraParada = false;
+    // Held, stopped, cancelled or aborted, or waiting on a stopped printer:
+    // it will not print without a person.
+    bool retido() const { return estado == IPP_JSTATE_HELD || estado >= IPP_JSTATE_STOPPED || impressoraParada; }
+    bool naFila() const { return estado == IPP_JSTATE_PENDING || estado == IPP_JSTATE_PROCESSING; }
+};
+
+EstadoTrabalho estadoTrabalho(int trabalho)
 {
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", trabalho);
     ipp_t* pedido = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    static const char* const atributos[] = {"job-state", "job-state-reasons"};
+    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, atributos);
     ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
-    int estado = 0;
+    EstadoTrabalho e;
     if (resposta) {
-        if (ipp_attribute_t* atributo = ippFindAttribute(resposta, "job-state", IPP_TAG_ENUM))
-            estado = ippGetInteger(atributo, 0);
+        if (ipp_attribute_t* estado = ippFindAttribute(resposta, "job-state", IPP_TAG_ENUM))
+            e.estado = ippGetInteger(estado, 0);
+        if (ipp_attribute_t* razoes = ippFindAttribute(resposta, "job-state-reasons", IPP_TAG_KEYWORD))
+            e.impressoraParada = ippContainsString(razoes, "printer-stopped");
         ippDelete(resposta);
     }
-    return estado;
+    return e;
+}
+
+// The printer was stopped (by a person, or by the spooler after an error):
+// its queue keeps jobs without printing them.
+bool impressoraParada(const QByteArray& impressora)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     impressora.constData());
+    ipp_t* pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
+    ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
+    bool parada = false;
+    if (resposta) {
+        if (ipp_attribute_t* estado = ippFindAttribute(resposta, "printer-state", IPP_TAG_ENUM))
+            parada = ippGetInteger(estado, 0) == IPP_PSTATE_STOPPED;
+        ippDelete(resposta);
+    }
+    return parada;
 }
 
 std::atomic<bool> g_esperasCanceladas{false};
 
-// Waits, within the deadline, for the spooler to finish the job, asking at
-// growing intervals (10 ms to 200 ms).
-Resultado aguardarConclusao(int trabalho)
+// The job of each printer last left waiting in its queue: a job behind it
+// waits too, and is not waited for again.
+QMutex g_travaEmEspera;
+QHash<QByteArray, int> g_emEspera;
+
+// Waits, within the deadline, for the spooler to print the job, asking at
+// growing intervals (10 ms to 200 ms). Printed when completed; refused when
+// held, stopped, cancelled or aborted, or when its printer is stopped. A
+// job still in the queue at the deadline (a printer off or busy: the
+// spooler sends it once the printer takes it) counts as printed; so does,
+// after one look, a job queued behind such a job.
+Resultado aguardarConclusao(const QByteArray& impressora, int trabalho)
 {
-    const QDeadlineTimer prazo(deployment::printerPortTimeoutMs());
+    int anterior = 0;
+    {
+        QMutexLocker trava(&g_travaEmEspera);
+        anterior = g_emEspera.value(impressora);
+    }
+    const bool atras = anterior > 0 && estadoTrabalho(anterior).naFila();
+    const QDeadlineTimer prazo(atras ? 0 : deployment::printerPortTimeoutMs());
     int pausa = 10;
     for (;;) {
-        const int estado = estadoTrabalho(trabalho);
-        if (estado == IPP_JSTATE_COMPLETED)
+        const EstadoTrabalho e = estadoTrabalho(trabalho);
+        if (e.estado == IPP_JSTATE_COMPLETED) {
+            QMutexLocker trava(&g_travaEmEspera);
+            g_emEspera.remove(impressora);
             return {Etapa::Nenhuma, 0, trabalho};
-        if (estado >= IPP_JSTATE_STOPPED || prazo.hasExpired() || g_esperasCanceladas)
-            return {Etapa::Concluir, estado, trabalho, estado >= IPP_JSTATE_STOPPED};
+        }
+        if (e.retido())
+            return {Etapa::Concluir, e.estado, trabalho, true};
+        if (prazo.hasExpired() || g_esperasCanceladas) {
+            if (!e.naFila())
+                return {Etapa::Concluir, e.estado, trabalho, false};
+            if (impressoraParada(impressora))
+                return {Etapa::Concluir, e.estado, trabalho, true};
+            QMutexLocker trava(&g_travaEmEspera);
+            g_emEspera.insert(impressora, trabalho);
+            return {Etapa::Nenhuma, 0, trabalho};
+        }
         QThread::msleep(ulong(qBound(qint64(1), prazo.remainingTime(), qint64(pausa))));
         pausa = qMin(pausa * 2, 200);
     }
@@ -172,7 +231,7 @@ Resultado enviar(const QString& impressora, const QString& titulo,
     }
     if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, detalhes) != IPP_STATUS_OK)
         return {Etapa::Escalonar, ultimoErro(), trabalho};
-    return aguardarConclusao(trabalho);
+    return aguardarConclusao(nome, trabalho);
 }
 
 bool escreverBytes(http_t* http, const char* dados, qsizetype tamanho)

@@ -20,9 +20,9 @@ QString ImpressoraSelecionada();
 void SelecionarImpressora(const QString& nome);
 
 // Where sending a job failed.
-// Concluir: the spooler took the job but did not print it: it aborted,
-// cancelled or stopped it (a printer that refuses it), or had not finished
-// it within the deadline (a printer that takes nothing).
+// Concluir: the spooler took the job but will not print it without a person:
+// it holds, stopped, cancelled or aborted it (a printer that refuses it), or
+// its printer is stopped; or its state could not be read in time.
 enum class Etapa { Nenhuma, AbrirImpressora, AdicionarTrabalho, TransferirDados, Escalonar, Concluir };
 
 struct Resultado {
@@ -30,13 +30,14 @@ struct Resultado {
     int codigo = 0;     // the spooler's status code of the failure; for
                         // Concluir, the job's state (0 when unknown)
     int trabalho = 0;   // the job's id, once the spooler gave one
-    bool recusado = false;   // Concluir: stopped, cancelled or aborted
+    bool recusado = false;   // Concluir: held, refused or its printer stopped
     bool ok() const { return falha == Etapa::Nenhuma; }
 };
 
-// A job counts as done when the spooler reports it completed, which it does
-// once the printer took all of it. This is how long that may take:
-// [station] printer_port_timeout_ms.
+// A job counts as printed when the spooler reports it completed, or when it
+// is still in the queue, neither held nor refused, after
+// [station] printer_port_timeout_ms (a printer off or busy: the spooler sends
+// it once the printer takes it).
 
 // While set, waits for a job's completion end at once (the module is closing).
 void CancelarEsperas(bool cancelar);

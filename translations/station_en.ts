@@ -70,12 +70,12 @@
         <translation>Check that the given layout exists (</translation>
     </message>
     <message>
-        <source>A impressora %1 recusou a etiqueta (trabalho %2)!</source>
-        <translation>Printer %1 refused the label (job %2)!</translation>
+        <source>A impressora %1 recusou a etiqueta (trabalho %2 recusado ou retido na fila de Impressão)!</source>
+        <translation>Printer %1 refused the label (job %2 refused or held in the print queue)!</translation>
     </message>
     <message>
-        <source>A impressora %1 não imprimiu a etiqueta no prazo (trabalho %2 segue na fila de Impressão)!</source>
-        <translation>Printer %1 did not print the label in time (job %2 is still in the print queue)!</translation>
+        <source>A impressora %1 não confirmou a etiqueta no prazo (trabalho %2)!</source>
+        <translation>Printer %1 did not confirm the label in time (job %2)!</translation>
     </message>
 </context>
 <context>

@@ -70,12 +70,12 @@
         <translation>Verifique la existencia del layout informado(</translation>
     </message>
     <message>
-        <source>A impressora %1 recusou a etiqueta (trabalho %2)!</source>
-        <translation>¡La impresora %1 rechazó la etiqueta (trabajo %2)!</translation>
+        <source>A impressora %1 recusou a etiqueta (trabalho %2 recusado ou retido na fila de Impressão)!</source>
+        <translation>¡La impresora %1 rechazó la etiqueta (trabajo %2 rechazado o retenido en la cola de impresión)!</translation>
     </message>
     <message>
-        <source>A impressora %1 não imprimiu a etiqueta no prazo (trabalho %2 segue na fila de Impressão)!</source>
-        <translation>¡La impresora %1 no imprimió la etiqueta a tiempo (el trabajo %2 sigue en la cola de impresión)!</translation>
+        <source>A impressora %1 não confirmou a etiqueta no prazo (trabalho %2)!</source>
+        <translation>¡La impresora %1 no confirmó la etiqueta a tiempo (trabajo %2)!</translation>
     </message>
 </context>
 <context>

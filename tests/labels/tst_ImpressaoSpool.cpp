@@ -2,6 +2,8 @@
 // simulator: raw jobs and file jobs arrive byte for byte; a job the printer
 // refuses or never takes is not printed.
 #include <QFile>
+#include <QProcess>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -29,6 +31,12 @@ auto foraDoFio(F f)
     if (!QTest::qWaitFor([&] { return fio->isFinished(); }, 60000))
         qFatal("print call did not return");
     return resposta;
+}
+
+bool gravar(const QString& caminho, const QByteArray& dados)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly) && f.write(dados) == dados.size();
 }
 
 // Leaves the queue with its job, as a caller that goes on does.
@@ -128,10 +136,7 @@ void TestImpressaoSpool::semImpressoraPadrao()
     QVERIFY(platform::spool::ImpressoraSelecionada().isEmpty());
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("etiqueta"));
-    QFile f(arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("^XA^XZ\r\n");
-    f.close();
+    QVERIFY(gravar(arquivo, "^XA^XZ\r\n"));
     m_avisos.clear();
     QVERIFY(imprimirArquivo(arquivo) != 0);
     QCOMPARE(m_avisos.size(), 1);
@@ -166,10 +171,7 @@ void TestImpressaoSpool::trabalhoArquivo()
     QByteArray conteudo;
     for (int i = 0; i < 2000; ++i)
         conteudo += "LINHA " + QByteArray::number(i) + " \xC7\r\n";
-    QFile f(arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(conteudo);
-    f.close();
+    QVERIFY(gravar(arquivo, conteudo));
     m_avisos.clear();
     QCOMPARE(imprimirArquivo(arquivo), 0);
     QVERIFY(m_avisos.isEmpty());
@@ -243,65 +245,78 @@ void TestImpressaoSpool::impressoraRemovida()
 
 void TestImpressaoSpool::trabalhoNaoImpresso_data()
 {
-    // Taken by the spooler is not printed: the label counts once the printer
-    // has all of it.
+    // Taken by the spooler is not yet printed. A job the spooler aborts or
+    // holds, or whose printer is stopped, will not print without a person:
+    // not printed, and told. A job still queued at the deadline (a printer
+    // off or jammed, a queue that keeps its jobs) prints once the printer
+    // takes it: printed, as is the job queued behind it.
     QTest::addColumn<QString>("fila");
-    QTest::addColumn<bool>("recusar");   // else the printer stalls
-    QTest::addColumn<QString>("mensagem");
-    QTest::addColumn<int>("impressosDepois");   // once the printer is back
+    QTest::addColumn<QString>("falha");   // "recusa", "parada" (the printer), "pausada" (the queue)
+    QTest::addColumn<QString>("mensagem");   // empty: counted printed
     QTest::newRow("impressora recusa, fila desiste")
-        << QStringLiteral("Zebra-Desiste") << true
-        << QStringLiteral("A impressora Zebra-Desiste recusou a etiqueta (trabalho %1)!") << 0;
-    QTest::newRow("impressora recusa, fila insiste")
-        << QStringLiteral("Generic-Zebra") << true
-        << QStringLiteral("A impressora Generic-Zebra não imprimiu a etiqueta no prazo (trabalho %1 segue na fila de "
-                          "Impressão)!")
-        << 2;
-    QTest::newRow("impressora parada")
-        << QStringLiteral("Generic-Zebra") << false
-        << QStringLiteral("A impressora Generic-Zebra não imprimiu a etiqueta no prazo (trabalho %1 segue na fila de "
-                          "Impressão)!")
-        << 2;
+        << QStringLiteral("Zebra-Desiste") << QStringLiteral("recusa")
+        << QStringLiteral("A impressora Zebra-Desiste recusou a etiqueta (trabalho %1 recusado ou retido na fila de "
+                          "Impressão)!");
+    QTest::newRow("impressora recusa, fila insiste") << QStringLiteral("Generic-Zebra") << QStringLiteral("recusa") << QString();
+    QTest::newRow("impressora parada") << QStringLiteral("Generic-Zebra") << QStringLiteral("parada") << QString();
+    QTest::newRow("fila pausada")
+        << QStringLiteral("Generic-Zebra") << QStringLiteral("pausada")
+        << QStringLiteral("A impressora Generic-Zebra recusou a etiqueta (trabalho %1 recusado ou retido na fila de "
+                          "Impressão)!");
 }
 
 void TestImpressaoSpool::trabalhoNaoImpresso()
 {
     QFETCH(QString, fila);
-    QFETCH(bool, recusar);
+    QFETCH(QString, falha);
     QFETCH(QString, mensagem);
-    QFETCH(int, impressosDepois);
     // The queue that gives up does so after its first retry, 5 s on.
     prazo(fila == u"Zebra-Desiste" ? 9000 : 1500);
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("etiqueta_77"));
-    QFile f(arquivo);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("^XA^FDnao impressa^FS^XZ\r\n");
-    f.close();
+    QVERIFY(gravar(arquivo, "^XA^FDnao impressa^FS^XZ\r\n"));
     QSignalSpy trabalhos(m_impressora.get(), &SimuladorImpressora::trabalhoRecebido);
-    m_impressora->definirModo(recusar ? SimuladorImpressora::Modo::Recusar : SimuladorImpressora::Modo::Parar);
+    if (falha == u"pausada")
+        QCOMPARE(QProcess::execute(QStringLiteral("cupsdisable"), {fila}), 0);
+    else
+        m_impressora->definirModo(falha == u"recusa" ? SimuladorImpressora::Modo::Recusar : SimuladorImpressora::Modo::Parar);
     platform::spool::SelecionarImpressora(fila);
     m_avisos.clear();
+    QElapsedTimer relogio;
+    relogio.start();
     const int resposta = imprimirArquivo(arquivo);
-    const bool segunda = foraDoFio([&] { return platform::spool::EnviarRaw(fila, QStringLiteral("t"), "^XA^FDtambem nao^FS^XZ").ok(); });
+    const qint64 primeiraMs = relogio.restart();
+    const bool segunda = foraDoFio([&] { return platform::spool::EnviarRaw(fila, QStringLiteral("t"), "^XA^FDtambem^FS^XZ").ok(); });
+    const qint64 segundaMs = relogio.elapsed();
     m_impressora->definirModo(SimuladorImpressora::Modo::Normal);
+    if (falha == u"pausada")
+        QCOMPARE(QProcess::execute(QStringLiteral("cupsenable"), {fila}), 0);
     prazo(5000);
-    QVERIFY(resposta != 0);
-    QVERIFY(!segunda);
-    QCOMPARE(m_avisos.size(), 1);
-    const QStringList partes = mensagem.split(QStringLiteral("%1"));
-    QVERIFY2(QRegularExpression(QRegularExpression::escape(partes.first()) + QStringLiteral("\\d+")
-                                + QRegularExpression::escape(partes.last()))
-                 .match(m_avisos.first().first)
-                 .hasMatch(),
-             qPrintable(m_avisos.first().first));
-    QCOMPARE(m_avisos.first().second, 9);
-    if (impressosDepois > 0)
-        // A queue that keeps its jobs prints them once the printer takes
-        // them again (the scheduler tries again within seconds).
-        QTRY_COMPARE_WITH_TIMEOUT(trabalhos.size(), impressosDepois, 30000);
-    else
+    if (mensagem.isEmpty()) {
+        QCOMPARE(resposta, 0);
+        QVERIFY(segunda);
+        QVERIFY(m_avisos.isEmpty());
+        // The job behind a queued one is not waited for again.
+        QVERIFY2(segundaMs < primeiraMs / 2, qPrintable(QStringLiteral("%1 ms, then %2 ms").arg(primeiraMs).arg(segundaMs)));
+    } else {
+        QVERIFY(resposta != 0);
+        QVERIFY(!segunda);
+        QCOMPARE(m_avisos.size(), 1);
+        const QStringList partes = mensagem.split(QStringLiteral("%1"));
+        QVERIFY2(QRegularExpression(QRegularExpression::escape(partes.first()) + QStringLiteral("\\d+")
+                                    + QRegularExpression::escape(partes.last()))
+                     .match(m_avisos.first().first)
+                     .hasMatch(),
+                 qPrintable(m_avisos.first().first));
+        QCOMPARE(m_avisos.first().second, 9);
+    }
+    // What the queue kept prints once the printer takes it; an aborted job never does.
+    if (fila == u"Zebra-Desiste") {
+        QTest::qWait(500);
         QCOMPARE(trabalhos.size(), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(trabalhos.size(), 2, 30000);
+    }
     platform::spool::SelecionarImpressora(QStringLiteral("Generic-Zebra"));
 }
 
@@ -321,8 +336,8 @@ void TestImpressaoSpool::filaNoLimite()
     for (int i = 0; i < 4; ++i)
         falhas << foraDoFio([] { return platform::spool::EnviarRaw(QStringLiteral("Zebra-Limite"), QStringLiteral("t"), "^XA^XZ"); }).falha;
     prazo(5000);
-    QCOMPARE(falhas.first(), Etapa::Concluir);
-    QCOMPARE(falhas.last(), Etapa::AdicionarTrabalho);
+    // Two jobs kept waiting for the jammed printer, the third refused.
+    QCOMPARE(falhas, (QList<Etapa>{Etapa::Nenhuma, Etapa::Nenhuma, Etapa::AdicionarTrabalho, Etapa::AdicionarTrabalho}));
     cups.parar();
     // The suite's own scheduler again.
     m_cups->parar();
