@@ -51,7 +51,7 @@ void AvisoEtiquetas::mostrar(const QString& texto, int tamanhoFonte, bool som)
     if (m_recusar)
         return;
     emit falhaInformada(texto, tamanhoFonte, som);
-    QFont fonte;
+    int tamanho = tamanhoFonte > 0 ? tamanhoFonte : 14;
     if (!m_mensagem) {
         QWidget* dona = m_dona ? m_dona.data() : QApplication::activeWindow();
         m_mensagem = new TF_MensagemPadrao(dona);
@@ -73,17 +73,15 @@ void AvisoEtiquetas::mostrar(const QString& texto, int tamanhoFonte, bool som)
         m_falhas = 1;
         m_mensagem->lblMsg->setText(texto.trimmed());
         m_mensagem->DisparaSomErro = som;
-        fonte = m_mensagem->lblMsg->font();
-        fonte.setPointSize(tamanhoFonte > 0 ? tamanhoFonte : 14);
-        m_mensagem->lblMsg->setFont(fonte);
-        m_mensagem->show();
-        return;
+    } else {
+        ++m_falhas;
+        m_mensagem->lblMsg->setText(tr("%1 etiquetas não impressas. Última falha:").arg(m_falhas)
+                                    + QStringLiteral("\n\n") + texto.trimmed());
+        // The count and the last failure fit the message at any size asked for.
+        tamanho = qMin(tamanho, 14);
     }
-    ++m_falhas;
-    m_mensagem->lblMsg->setText(tr("%1 etiquetas não impressas. Última falha:").arg(m_falhas) + QStringLiteral("\n\n")
-                                + texto.trimmed());
-    // The count and the last failure fit the message at any size asked for.
-    fonte = m_mensagem->lblMsg->font();
-    fonte.setPointSize(qMin(tamanhoFonte > 0 ? tamanhoFonte : 14, 14));
+    QFont fonte = m_mensagem->lblMsg->font();
+    fonte.setPointSize(tamanho);
     m_mensagem->lblMsg->setFont(fonte);
+    m_mensagem->show();
 }

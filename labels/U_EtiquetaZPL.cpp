@@ -29,7 +29,7 @@ QString TextoValorEtiqueta(const QVariant& valor)
     switch (valor.typeId()) {
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-        return valor.toDateTime().isValid() || valor.toDate().isValid() ? DataParaTexto(valor.toDate()) : QString();
+        return valor.toDate().isValid() ? DataParaTexto(valor.toDate()) : QString();
     case QMetaType::Double:
     case QMetaType::Float:
         return NumeroParaTexto(valor.toDouble());

@@ -69,12 +69,6 @@ QLocale localNumeros()
 
 } // namespace
 
-QChar SeparadorDecimal()
-{
-    const QString separador = QLocale().decimalPoint();
-    return separador.isEmpty() ? QChar(u'.') : separador.front();
-}
-
 QString NumeroParaTexto(double valor) { return localNumeros().toString(valor, 'g', 15); }
 
 bool TextoParaNumero(const QString& texto, double& valor)

@@ -24,7 +24,6 @@ QDateTime TextoParaDataHora(const QString& texto);
 // weighing loop) follow one rule: up to 15 significant digits, the decimal
 // separator of the session (the locale the station runs under), no group
 // separators. Texts of the line's devices and controllers have their own.
-QChar SeparadorDecimal();
 QString NumeroParaTexto(double valor);
 // The reverse; false when the text is not such a number.
 bool TextoParaNumero(const QString& texto, double& valor);

@@ -11,6 +11,8 @@ using Faixa = QList<Token>;
 
 bool abre(const Token& t) { return t.isSymbol("("); }
 bool fecha(const Token& t) { return t.isSymbol(")"); }
+// How a token changes the depth of parentheses.
+int passo(const Token& t) { return abre(t) ? 1 : fecha(t) ? -1 : 0; }
 
 // The item without its alias ("expr AS x", "expr x").
 Faixa semApelido(Faixa item)
@@ -33,7 +35,7 @@ Faixa semParenteses(Faixa t)
         int nivel = 0;
         bool fechaNoFim = true;
         for (qsizetype i = 0; i < t.size() - 1; ++i) {
-            nivel += abre(t[i]) ? 1 : fecha(t[i]) ? -1 : 0;
+            nivel += passo(t[i]);
             if (nivel == 0) {
                 fechaNoFim = false;
                 break;
@@ -57,7 +59,7 @@ QList<Faixa> dividir(const Faixa& t, Separa separa)
             partes.append(Faixa{});
             continue;
         }
-        nivel += abre(k) ? 1 : fecha(k) ? -1 : 0;
+        nivel += passo(k);
         partes.last().append(k);
     }
     return partes;
@@ -132,12 +134,9 @@ FonteData classificar(Faixa t)
         if (funcao != QLatin1String(mesmoTipo))
             continue;
         FonteData melhor;
-        for (const Faixa& argumento : argumentos) {
-            const FonteData fonte = classificar(argumento);
-            const auto peso = [](T tipo) { return tipo == T::Data ? 3 : tipo == T::Coluna ? 2 : tipo == T::Bind ? 1 : 0; };
-            if (peso(fonte.tipo) > peso(melhor.tipo))
+        for (const Faixa& argumento : argumentos)
+            if (const FonteData fonte = classificar(argumento); fonte.tipo > melhor.tipo)
                 melhor = fonte;
-        }
         return melhor;
     }
     if (funcao == u"NVL2" && argumentos.size() == 3)
@@ -164,7 +163,7 @@ QList<FonteData> fontesDataSelecao(const QString& sql)
     for (qsizetype i = 0; i < t.size() && inicio < 0; ++i) {
         if (nivel == 0 && t[i].isWord("SELECT"))
             inicio = i + 1;
-        nivel += abre(t[i]) ? 1 : fecha(t[i]) ? -1 : 0;
+        nivel += passo(t[i]);
     }
     if (inicio < 0)
         return {};
@@ -174,7 +173,7 @@ QList<FonteData> fontesDataSelecao(const QString& sql)
     for (nivel = 0; fim < t.size(); ++fim) {
         if (nivel == 0 && (t[fim].isWord("FROM") || t[fim].isWord("INTO")))
             break;
-        nivel += abre(t[fim]) ? 1 : fecha(t[fim]) ? -1 : 0;
+        nivel += passo(t[fim]);
     }
     QList<FonteData> fontes;
     for (const Faixa& item : dividir(t.mid(inicio, fim - inicio), [](const Token& k) { return k.isSymbol(","); })) {

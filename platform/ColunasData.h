@@ -10,11 +10,13 @@
 namespace platform {
 
 struct FonteData {
+    // In order of certainty: a later kind tells more surely that the item
+    // is a date.
     enum class Tipo {
         Nenhuma,   // not a date, or not known to be one
-        Data,      // a date whatever the values (SYSDATE, TO_DATE(...), ...)
         Bind,      // a date when the value bound to `nome` is one
         Coluna,    // a date when the column `nome` is declared as one
+        Data,      // a date whatever the values (SYSDATE, TO_DATE(...), ...)
     };
     Tipo tipo = Tipo::Nenhuma;
     QString nome;   // upper case

@@ -102,24 +102,33 @@ QString serverLiteral(const QSqlDatabase& db, const QVariant& value)
     return db.driver()->formatValue(field);
 }
 
-// Names of the functions a stand-in connection knows, read once per
-// connection and kept, sorted, on its driver. A QStringList, because the
-// driver may outlive the code that put the value there (an unloaded module).
-QStringList functionsOf(QSqlDatabase& db)
+// A sorted list of names read once per connection by `read` and kept on its
+// driver under `property`. A QStringList, because the driver may outlive the
+// code that put the value there (an unloaded module).
+template <typename Read>
+QStringList namesOnDriver(QSqlDatabase& db, const char* property, Read read)
 {
-    static const char* kProperty = "standin.functions";
     QSqlDriver* driver = db.driver();
-    const QVariant cached = driver->property(kProperty);
+    const QVariant cached = driver->property(property);
     if (cached.isValid())
         return cached.toStringList();
-    QStringList names;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT DISTINCT upper(name) FROM pragma_function_list ORDER BY 1")))
-        while (q.next())
-            names << q.value(0).toString();
+    QStringList names = read();
     std::sort(names.begin(), names.end());
-    driver->setProperty(kProperty, names);
+    driver->setProperty(property, names);
     return names;
+}
+
+// Names of the functions a stand-in connection knows.
+QStringList functionsOf(QSqlDatabase& db)
+{
+    return namesOnDriver(db, "standin.functions", [&db] {
+        QStringList names;
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT DISTINCT upper(name) FROM pragma_function_list")))
+            while (q.next())
+                names << q.value(0).toString();
+        return names;
+    });
 }
 
 // A short key for a sorted list of names, kept on the connection's driver
@@ -204,41 +213,57 @@ QByteArray declaredType(const QSqlQuery& q, int column)
 bool isDateType(const QByteArray& type) { return type.startsWith("DATE") || type.startsWith("TIMESTAMP"); }
 
 // The column names the stand-in declares as dates in every table and view
-// that has them, sorted; read once per connection.
+// that has them.
 QStringList dateColumnsOf(QSqlDatabase& db)
 {
-    static const char* kProperty = "standin.dateColumns";
-    QSqlDriver* driver = db.driver();
-    const QVariant cached = driver->property(kProperty);
-    if (cached.isValid())
-        return cached.toStringList();
-    QHash<QString, bool> allDates;
-    QSqlQuery schemas(db);
-    QStringList schemaNames;
-    if (schemas.exec(QStringLiteral("SELECT name FROM pragma_database_list")))
-        while (schemas.next())
-            schemaNames << schemas.value(0).toString();
-    for (const QString& schema : std::as_const(schemaNames)) {
-        QSqlQuery columns(db);
-        const QString quoted = QLatin1Char('"') + QString(schema).replace(u'"', QLatin1String("\"\"")) + QLatin1Char('"');
-        if (!columns.exec(QStringLiteral("SELECT upper(p.name), upper(p.type) FROM %1.sqlite_master m, pragma_table_info(m.name, '%2') p"
-                                         " WHERE m.type IN ('table', 'view')")
-                              .arg(quoted, QString(schema).replace(u'\'', QLatin1String("''")))))
-            continue;
-        while (columns.next()) {
-            const QString name = columns.value(0).toString();
-            const bool date = isDateType(columns.value(1).toString().toLatin1());
-            const auto known = allDates.constFind(name);
-            allDates.insert(name, known == allDates.constEnd() ? date : *known && date);
+    return namesOnDriver(db, "standin.dateColumns", [&db] {
+        QHash<QString, bool> allDates;
+        QSqlQuery schemas(db);
+        QStringList schemaNames;
+        if (schemas.exec(QStringLiteral("SELECT name FROM pragma_database_list")))
+            while (schemas.next())
+                schemaNames << schemas.value(0).toString();
+        for (const QString& schema : std::as_const(schemaNames)) {
+            QSqlQuery columns(db);
+            const QString quoted = QLatin1Char('"') + QString(schema).replace(u'"', QLatin1String("\"\"")) + QLatin1Char('"');
+            if (!columns.exec(QStringLiteral("SELECT upper(p.name), upper(p.type) FROM %1.sqlite_master m, pragma_table_info(m.name, '%2') p"
+                                             " WHERE m.type IN ('table', 'view')")
+                                  .arg(quoted, QString(schema).replace(u'\'', QLatin1String("''")))))
+                continue;
+            while (columns.next()) {
+                const QString name = columns.value(0).toString();
+                const bool date = isDateType(columns.value(1).toString().toLatin1());
+                const auto known = allDates.constFind(name);
+                allDates.insert(name, known == allDates.constEnd() ? date : *known && date);
+            }
         }
+        QStringList names;
+        for (auto it = allDates.cbegin(); it != allDates.cend(); ++it)
+            if (it.value())
+                names << it.key();
+        return names;
+    });
+}
+
+// Whether a select item that is an expression gives a date, from what its
+// text says and the values bound to the statement.
+bool isDateExpression(const FonteData& source, const QHash<QString, QVariant>& binds, QSqlDatabase& db)
+{
+    switch (source.tipo) {
+    case FonteData::Tipo::Data:
+        return true;
+    case FonteData::Tipo::Bind: {
+        const int type = binds.value(source.nome).typeId();
+        return type == QMetaType::QDateTime || type == QMetaType::QDate;
     }
-    QStringList names;
-    for (auto it = allDates.cbegin(); it != allDates.cend(); ++it)
-        if (it.value())
-            names << it.key();
-    std::sort(names.begin(), names.end());
-    driver->setProperty(kProperty, names);
-    return names;
+    case FonteData::Tipo::Coluna: {
+        const QStringList dateColumns = dateColumnsOf(db);
+        return std::binary_search(dateColumns.cbegin(), dateColumns.cend(), source.nome);
+    }
+    case FonteData::Tipo::Nenhuma:
+        break;
+    }
+    return false;
 }
 
 // What the select items of a text are, as far as dates go; read once per text.
@@ -575,15 +600,7 @@ void Query::run(bool wantRows)
                     if (declared.isEmpty()) {
                         if (dateSources.isEmpty())
                             dateSources = dateSourcesOf(m_sql);
-                        const FonteData source = dateSources.size() == record.count() ? dateSources[c] : FonteData{};
-                        const QVariant bound = m_binds.value(source.nome);
-                        date = source.tipo == FonteData::Tipo::Data
-                               || (source.tipo == FonteData::Tipo::Bind
-                                   && (bound.typeId() == QMetaType::QDateTime || bound.typeId() == QMetaType::QDate));
-                        if (source.tipo == FonteData::Tipo::Coluna) {
-                            const QStringList dateColumns = dateColumnsOf(db);
-                            date = std::binary_search(dateColumns.cbegin(), dateColumns.cend(), source.nome);
-                        }
+                        date = dateSources.size() == record.count() && isDateExpression(dateSources[c], m_binds, db);
                     }
                 }
                 dateColumn << date;

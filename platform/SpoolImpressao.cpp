@@ -90,56 +90,42 @@ std::shared_ptr<const Destino> destinoDe(const QByteArray& nome, bool deNovo)
     return destino;
 }
 
-// A job as the spooler reports it: its state (IPP_JSTATE_*, 0 when it
-// cannot be read) and whether it waits on a printer that was stopped.
-struct EstadoTrabalho {
-    int estado = 0;
-    bool impressoraParada = false;
-    // Held, stopped, cancelled or aborted, or waiting on a stopped printer:
-    // it will not print without a person.
-    bool retido() const { return estado == IPP_JSTATE_HELD || estado >= IPP_JSTATE_STOPPED || impressoraParada; }
-    bool naFila() const { return estado == IPP_JSTATE_PENDING || estado == IPP_JSTATE_PROCESSING; }
-};
-
-EstadoTrabalho estadoTrabalho(int trabalho)
+// One enumerated attribute of a job or printer (`recurso`: "/jobs/N",
+// "/printers/NAME") as the spooler reports it; 0 when it cannot be read.
+int atributoEnum(ipp_op_t operacao, const char* uriDe, const QByteArray& recurso, const char* atributo)
 {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", trabalho);
-    ipp_t* pedido = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), recurso.constData());
+    ipp_t* pedido = ippNewRequest(operacao);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, uriDe, nullptr, uri);
     ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    static const char* const atributos[] = {"job-state", "job-state-reasons"};
-    ippAddStrings(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, atributos);
+    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, atributo);
     ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
-    EstadoTrabalho e;
+    int valor = 0;
     if (resposta) {
-        if (ipp_attribute_t* estado = ippFindAttribute(resposta, "job-state", IPP_TAG_ENUM))
-            e.estado = ippGetInteger(estado, 0);
-        if (ipp_attribute_t* razoes = ippFindAttribute(resposta, "job-state-reasons", IPP_TAG_KEYWORD))
-            e.impressoraParada = ippContainsString(razoes, "printer-stopped");
+        if (ipp_attribute_t* encontrado = ippFindAttribute(resposta, atributo, IPP_TAG_ENUM))
+            valor = ippGetInteger(encontrado, 0);
         ippDelete(resposta);
     }
-    return e;
+    return valor;
 }
+
+// The job's state (IPP_JSTATE_*; 0 when it cannot be read).
+int estadoTrabalho(int trabalho)
+{
+    return atributoEnum(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/" + QByteArray::number(trabalho), "job-state");
+}
+
+// Held, stopped, cancelled or aborted: it will not print without a person.
+bool retido(int estado) { return estado == IPP_JSTATE_HELD || estado >= IPP_JSTATE_STOPPED; }
+bool naFila(int estado) { return estado == IPP_JSTATE_PENDING || estado == IPP_JSTATE_PROCESSING; }
 
 // The printer was stopped (by a person, or by the spooler after an error):
 // its queue keeps jobs without printing them.
 bool impressoraParada(const QByteArray& impressora)
 {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     impressora.constData());
-    ipp_t* pedido = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(pedido, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-state");
-    ipp_t* resposta = cupsDoRequest(CUPS_HTTP_DEFAULT, pedido, "/");
-    bool parada = false;
-    if (resposta) {
-        if (ipp_attribute_t* estado = ippFindAttribute(resposta, "printer-state", IPP_TAG_ENUM))
-            parada = ippGetInteger(estado, 0) == IPP_PSTATE_STOPPED;
-        ippDelete(resposta);
-    }
-    return parada;
+    return atributoEnum(IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/" + impressora, "printer-state")
+           == IPP_PSTATE_STOPPED;
 }
 
 std::atomic<bool> g_esperasCanceladas{false};
@@ -162,23 +148,23 @@ Resultado aguardarConclusao(const QByteArray& impressora, int trabalho)
         QMutexLocker trava(&g_travaEmEspera);
         anterior = g_emEspera.value(impressora);
     }
-    const bool atras = anterior > 0 && estadoTrabalho(anterior).naFila();
+    const bool atras = anterior > 0 && naFila(estadoTrabalho(anterior));
     const QDeadlineTimer prazo(atras ? 0 : deployment::printerPortTimeoutMs());
     int pausa = 10;
     for (;;) {
-        const EstadoTrabalho e = estadoTrabalho(trabalho);
-        if (e.estado == IPP_JSTATE_COMPLETED) {
+        const int estado = estadoTrabalho(trabalho);
+        if (estado == IPP_JSTATE_COMPLETED) {
             QMutexLocker trava(&g_travaEmEspera);
             g_emEspera.remove(impressora);
             return {Etapa::Nenhuma, 0, trabalho};
         }
-        if (e.retido())
-            return {Etapa::Concluir, e.estado, trabalho, true};
+        if (retido(estado))
+            return {Etapa::Concluir, estado, trabalho, true};
         if (prazo.hasExpired() || g_esperasCanceladas) {
-            if (!e.naFila())
-                return {Etapa::Concluir, e.estado, trabalho, false};
+            if (!naFila(estado))
+                return {Etapa::Concluir, estado, trabalho, false};
             if (impressoraParada(impressora))
-                return {Etapa::Concluir, e.estado, trabalho, true};
+                return {Etapa::Concluir, estado, trabalho, true};
             QMutexLocker trava(&g_travaEmEspera);
             g_emEspera.insert(impressora, trabalho);
             return {Etapa::Nenhuma, 0, trabalho};

@@ -142,10 +142,9 @@ void GravarRegistroErroCiclo(TThreadLeitura& run)
     const double id = run.idRegistroErro > 0 ? run.idRegistroErro : InserirRegistroErro(run);
     const QString idTexto = QString::number(qlonglong(id));
     if (run.vImprimiEtiquetaErro == 1) {
-        if (const std::optional<double> layout = LayoutEtiquetaErro(run))
+        if (const std::optional<double> layout = LayoutEtiquetaErro(run)) {
             run.Janela().ImpressaoErro(1, idTexto, run.idioma_padrao, *layout);
-        else
-        {
+        } else {
             const QString aviso = QStringLiteral("Etiqueta de erro %1 não impressa: linha da caixa desconhecida").arg(idTexto);
             qWarning().noquote() << aviso;
             run.Janela().Monitoragem(aviso);
