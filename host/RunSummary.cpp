@@ -29,6 +29,19 @@ void RunSummary::readRecords(const QString& databaseName, qint64 afterRecord)
     }
 }
 
+void RunSummary::readPendingLabels(const QString& databaseName, const QString& terminal)
+{
+    platform::Query q(databaseName);
+    q.setSql(QStringLiteral("select count(*) N from KORVA_PCP.ETIQUETA_PENDENTE where NOME_TERMINAL = :terminal"));
+    q.bind(QStringLiteral("terminal"), terminal);
+    try {
+        q.open();
+        labelsPending = q.fieldByName(QStringLiteral("N")).asInteger();
+    } catch (const std::exception&) {
+        labelsPending.reset();   // a database without the table keeps none
+    }
+}
+
 bool RunSummary::complete() const
 {
     return records == boxesTaken && (!messagesSent || *messagesSent == records);
@@ -53,6 +66,7 @@ QStringList RunSummary::lines() const
     out << QStringLiteral("labels printed: %1").arg(watched(labels));
     if (labelsSent)
         out << QStringLiteral("labels sent to the printer: %1").arg(*labelsSent);
+    out << QStringLiteral("labels pending: %1").arg(labelsPending ? QString::number(*labelsPending) : QStringLiteral("not kept"));
     out << QStringLiteral("replies sent: %1").arg(watched(replies))
         << QStringLiteral("elapsed seconds: %1").arg(seconds, 0, 'f', 1)
         << QStringLiteral("boxes per second: %1").arg(seconds > 0 ? boxesTaken / seconds : 0.0, 0, 'f', 2)

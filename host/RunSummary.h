@@ -15,12 +15,16 @@ struct RunSummary {
     std::optional<int> labels;       // labels the printer stored, when watched
     std::optional<int> labelsSent;   // labels the station sent towards it, when watched
     std::optional<int> replies;      // replies the line got, when watched
+    std::optional<int> labelsPending; // labels the station keeps for its printer (none kept: unknown)
     double seconds = 0;
 
     // The highest station record id now, to read the run's records after it.
     static qint64 lastRecord(const QString& databaseName);
     // Reads the records written after `afterRecord`.
     void readRecords(const QString& databaseName, qint64 afterRecord);
+
+    // The labels the station `terminal` has still to print.
+    void readPendingLabels(const QString& databaseName, const QString& terminal);
 
     // Every box message got its one record.
     bool complete() const;

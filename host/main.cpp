@@ -298,6 +298,7 @@ int main(int argc, char* argv[])
             RunSummary summary;
             summary.boxesTaken = script.boxes();
             summary.readRecords(kHostDatabase, lastRecord);
+            summary.readPendingLabels(kHostDatabase, options.station.toUpper());
             summary.seconds = script.seconds();
             if (demo) {
                 demo->stopPrinter();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "AnotacoesTsan.h"
+#include "EtiquetasPendentes.h"
 #include "U_MensagemPadrao.h"
 
 AvisoEtiquetas& AvisoEtiquetas::instancia()
@@ -26,7 +27,9 @@ AvisoEtiquetas& AvisoEtiquetas::instancia()
 void AvisoEtiquetas::Informar(const QString& texto, int tamanhoFonte, bool som)
 {
     qWarning().noquote() << "Etiqueta não impressa:" << texto;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    // A failure while the module closes is not shown, even once the module
+    // has opened again by the time the message would be.
+    if (m_recusar || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     // A copy only the call holds (see the label generator's messages).
     QMetaObject::invokeMethod(
@@ -46,12 +49,36 @@ void AvisoEtiquetas::Recusar(bool recusar)
         m_mensagem->close();
 }
 
+void AvisoEtiquetas::Pendentes(int aguardando, qint64 idCabeca, const QString& numeroCaixaCabeca)
+{
+    if (!QCoreApplication::instance())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        tsan::Entregue([this, aguardando, idCabeca,
+                        numero = QString(numeroCaixaCabeca.constData(), numeroCaixaCabeca.size())] {
+            atualizarPendentes(aguardando, idCabeca, numero);
+        }),
+        Qt::QueuedConnection);
+}
+
+void AvisoEtiquetas::atualizarPendentes(int aguardando, qint64 idCabeca, const QString& numeroCaixaCabeca)
+{
+    const bool mudou = aguardando != m_pendentes;
+    m_pendentes = aguardando;
+    m_idCabeca = aguardando > 0 ? idCabeca : 0;
+    m_caixaCabeca = numeroCaixaCabeca;
+    if (mudou)
+        emit pendentesAlterados(aguardando);
+    if (m_mensagem)
+        escreverMensagem();
+}
+
 void AvisoEtiquetas::mostrar(const QString& texto, int tamanhoFonte, bool som)
 {
     if (m_recusar)
         return;
     emit falhaInformada(texto, tamanhoFonte, som);
-    int tamanho = tamanhoFonte > 0 ? tamanhoFonte : 14;
     if (!m_mensagem) {
         QWidget* dona = m_dona ? m_dona.data() : QApplication::activeWindow();
         m_mensagem = new TF_MensagemPadrao(dona);
@@ -64,6 +91,14 @@ void AvisoEtiquetas::mostrar(const QString& texto, int tamanhoFonte, bool som)
         m_mensagem->btnSim->hide();
         m_mensagem->btnNao->hide();
         connect(m_mensagem, &QDialog::finished, m_mensagem, &QWidget::close);
+        // The one button besides OK: the label the printer does not take is
+        // dropped, when the operator decides so.
+        connect(m_mensagem->btnNao, &QPushButton::clicked, this, [this] {
+            if (m_idCabeca > 0) {
+                etiquetas_pendentes::Descartar(m_idCabeca);
+                m_mensagem->btnNao->setEnabled(false);
+            }
+        });
         // F10 stops the line from the message too, as from its window
         // (a window that can stop a line offers "pararEstacao").
         if (dona && dona->metaObject()->indexOfMethod("pararEstacao()") >= 0) {
@@ -71,17 +106,29 @@ void AvisoEtiquetas::mostrar(const QString& texto, int tamanhoFonte, bool som)
             connect(f10, &QShortcut::activated, dona, [dona] { QMetaObject::invokeMethod(dona, "pararEstacao"); });
         }
         m_falhas = 1;
-        m_mensagem->lblMsg->setText(texto.trimmed());
         m_mensagem->DisparaSomErro = som;
     } else {
         ++m_falhas;
-        m_mensagem->lblMsg->setText(tr("%1 etiquetas não impressas. Última falha:").arg(m_falhas)
-                                    + QStringLiteral("\n\n") + texto.trimmed());
-        // The count and the last failure fit the message at any size asked for.
-        tamanho = qMin(tamanho, 14);
     }
-    QFont fonte = m_mensagem->lblMsg->font();
-    fonte.setPointSize(tamanho);
-    m_mensagem->lblMsg->setFont(fonte);
+    m_ultimaFalha = texto.trimmed();
+    m_tamanhoFonte = tamanhoFonte > 0 ? tamanhoFonte : 14;
+    escreverMensagem();
     m_mensagem->show();
+}
+
+void AvisoEtiquetas::escreverMensagem()
+{
+    QString texto = m_falhas > 1 ? tr("%1 etiquetas não impressas. Última falha:").arg(m_falhas) + QStringLiteral("\n\n") + m_ultimaFalha
+                                 : m_ultimaFalha;
+    if (m_pendentes > 0)
+        texto += QStringLiteral("\n\n") + tr("Etiquetas aguardando impressão: %1").arg(m_pendentes);
+    m_mensagem->lblMsg->setText(texto);
+    const bool descartavel = m_idCabeca > 0;
+    m_mensagem->btnNao->setText(tr("Descartar etiqueta da caixa %1").arg(m_caixaCabeca));
+    m_mensagem->btnNao->setEnabled(true);
+    m_mensagem->btnNao->setVisible(descartavel);
+    // The count and the last failure fit the message at any size asked for.
+    QFont fonte = m_mensagem->lblMsg->font();
+    fonte.setPointSize(m_falhas > 1 || m_pendentes > 0 ? qMin(m_tamanhoFonte, 14) : m_tamanhoFonte);
+    m_mensagem->lblMsg->setFont(fonte);
 }

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 
 #include "U_MensagemPadrao.h"
 
@@ -31,6 +32,12 @@ public:
     // open message is closed.
     void Recusar(bool recusar);
 
+    // The labels waiting for their printer, and the one at their head that
+    // the printer does not take (0: none); shown on the open message, which
+    // then offers to drop that one. Never waits; any thread.
+    void Pendentes(int aguardando, qint64 idCabeca, const QString& numeroCaixaCabeca);
+    int pendentes() const { return m_pendentes; }
+
     // The open message, if any, and the failures it counts.
     TF_MensagemPadrao* mensagemAberta() const { return m_mensagem; }
     int falhasNaMensagem() const { return m_falhas; }
@@ -38,13 +45,22 @@ public:
 signals:
     // Each failure, on the user-interface thread, as it reaches the message.
     void falhaInformada(const QString& texto, int tamanhoFonte, bool som);
+    // The count of labels waiting changed (user-interface thread).
+    void pendentesAlterados(int aguardando);
 
 private:
     AvisoEtiquetas() = default;
     void mostrar(const QString& texto, int tamanhoFonte, bool som);
+    void atualizarPendentes(int aguardando, qint64 idCabeca, const QString& numeroCaixaCabeca);
+    void escreverMensagem();
 
     QPointer<QWidget> m_dona;
     QPointer<TF_MensagemPadrao> m_mensagem;
     int m_falhas = 0;
-    bool m_recusar = false;
+    QString m_ultimaFalha;
+    int m_tamanhoFonte = 14;
+    int m_pendentes = 0;
+    qint64 m_idCabeca = 0;
+    QString m_caixaCabeca;
+    std::atomic<bool> m_recusar{false};
 };

@@ -10,6 +10,7 @@
 
 #include "AnotacoesTsan.h"
 #include "AvisoEtiquetas.h"
+#include "EtiquetasPendentes.h"
 #include "FilaEtiquetas.h"
 #include "FormatoData.h"
 #include "NumeroMascara.h"
@@ -96,6 +97,19 @@ std::shared_ptr<TGeraEtiquetaTesteira> TGeraEtiquetaTesteira::CriarEtq(TEtiqueta
     return gerador;
 }
 
+ResultadoEtiqueta TGeraEtiquetaTesteira::ImprimirAgora(TEtiqueta etiqueta, bool avisarOperador)
+{
+    TGeraEtiquetaTesteira gerador(std::move(etiqueta));
+    gerador.avisarOperador = avisarOperador;
+    gerador.Execute();
+    return {gerador.etiquetaImpressa, gerador.layoutInexistente};
+}
+
+void EnfileirarTrabalhoEtiqueta(std::function<void()> trabalho)
+{
+    registro().fila.Enfileirar(std::move(trabalho));
+}
+
 void TGeraEtiquetaTesteira::Execute()
 {
     std::optional<QMutexLocker<QMutex>> bloqueio;
@@ -146,6 +160,7 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta()
     layout.bind(QStringLiteral("ID_LAYOUT"), etiqueta.idLayoutImpressao);
     layout.open();
     if (layout.isEmpty()) {
+        layoutInexistente = true;
         Avisar(QCoreApplication::translate("Etiqueta", "Verifique a existência do Layout Informado(") + textoId(etiqueta.idLayoutImpressao)
                    + QStringLiteral(")!"),
                20);
@@ -219,7 +234,10 @@ void TGeraEtiquetaTesteira::Avisar(const QString& texto, int tamanhoFonte)
     mensagemSincronizada = texto;
     tamanhoFonteMsg = tamanhoFonte;
     disparaSomErro = true;
-    ExibirMensagem();
+    if (avisarOperador)
+        ExibirMensagem();
+    else
+        qWarning().noquote() << "Etiqueta não impressa, nova tentativa:" << texto;
 }
 
 void TGeraEtiquetaTesteira::ExibirMensagem()
@@ -308,6 +326,8 @@ void EncerrarGeradoresEtiqueta()
 {
     RegistroGeradores& r = registro();
     AvisoEtiquetas::instancia().Recusar(true);
+    // A label that fails now waits in its table for the next process.
+    etiquetas_pendentes::Encerrar();
     // A label still waiting on a printer gives up now: closing takes as long
     // as the queued labels take to compose, not a printer's deadline each.
     CancelarEsperasPorta(true);
@@ -323,4 +343,5 @@ void ReabrirGeradoresEtiqueta()
 {
     AvisoEtiquetas::instancia().Recusar(false);
     CancelarEsperasPorta(false);
+    etiquetas_pendentes::Reabrir();
 }

@@ -2,6 +2,7 @@
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "TEtiqueta.h"
@@ -26,6 +27,12 @@ private:
 // Held by every generator that prints to a port, for its whole run.
 extern TFixCriticalSection BloqueioImpressao;
 
+// What one request's print came to.
+struct ResultadoEtiqueta {
+    bool impressa = false;            // the printer took its last copy
+    bool layoutInexistente = false;   // its layout has no row: trying again cannot help
+};
+
 // One label request printed away from its caller's thread: the copies of the
 // request from its label layout. Requests run one after another, in the order
 // they came, on the module's label thread; a failure is told to the operator
@@ -41,6 +48,11 @@ public:
     // until its run has ended; a caller that waits for the end may keep the
     // answer and poll FprocessoTerminado.
     static std::shared_ptr<TGeraEtiquetaTesteira> CriarEtq(TEtiqueta etiqueta, bool etqInterna);
+
+    // Prints the request on the calling thread (the label queue's); a
+    // failure is told to the operator only when `avisarOperador`, and is
+    // logged always.
+    static ResultadoEtiqueta ImprimirAgora(TEtiqueta etiqueta, bool avisarOperador);
 
     bool processoTerminado() const { return FprocessoTerminado.load(); }
     const TEtiqueta& etiquetaGerada() const { return etiqueta; }
@@ -65,6 +77,8 @@ private:
     void Avisar(const QString& texto, int tamanhoFonte);
 
     bool etiquetaImpressa = false;
+    bool avisarOperador = true;
+    bool layoutInexistente = false;
     bool Impressaodll = false;
     QString mensagemSincronizada;
     qint32 tamanhoFonteMsg = 0;
@@ -76,6 +90,9 @@ private:
 // The parameters a field layout's data statement gets, for the names it
 // declares.
 TParametrosEtiquetaList ParametrosLayoutCampos(const TEtiqueta& etiqueta, const QStringList& declarados);
+
+// Runs a job on the module's label queue, after the jobs queued before it.
+void EnfileirarTrabalhoEtiqueta(std::function<void()> trabalho);
 
 // Waits for every queued generator, refusing their operator messages and
 // cutting short their waits on printers from now on; the user-interface

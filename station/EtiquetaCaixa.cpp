@@ -8,6 +8,7 @@
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
 #include "OrdemProducao.h"
+#include "EtiquetasPendentes.h"
 #include "U_GeraEtiquetaProducao.h"
 #include "U_KORVA.h"
 #include "U_ProducaoAutomatizada.h"
@@ -210,7 +211,7 @@ TEtiqueta MontarEtiquetaCaixa(TThreadLeitura& run, qint32 qtdEtiquetas, const QS
     return e;
 }
 
-void TThreadLeitura::ImprimirEtiquetaCaixa(qint32 qtdEtiquetas, const QString& numeroCaixa)
+void TThreadLeitura::ImprimirEtiquetaCaixa(qint32 qtdEtiquetas, const QString& numeroCaixa, double idRegistro)
 {
     if (FCodigoProduto.trimmed().isEmpty())
         return;
@@ -223,10 +224,22 @@ void TThreadLeitura::ImprimirEtiquetaCaixa(qint32 qtdEtiquetas, const QString& n
         vERRO = erros::ERROR_9992;
         return;
     }
-    try {
-        v_gera_etiqueta = TGeraEtiquetaTesteira::CriarEtq(std::move(etiqueta), false);
-    } catch (const std::exception& erro) {
-        // A generator that does not start leaves the box registered, without label.
-        Log(QStringLiteral("Gerador de etiqueta não iniciado: ") + MensagemDoErro(erro));
-    }
+    GuardarEtiqueta(idRegistro, numeroCaixa, std::move(etiqueta));
+}
+
+void TThreadLeitura::GuardarEtiqueta(double idRegistro, const QString& numeroCaixa, TEtiqueta etiqueta)
+{
+    etiquetas_pendentes::Pendente pendente{qint64(idRegistro), numeroCaixa, std::move(etiqueta)};
+    // In the caller's unit: the label stands or falls with its record.
+    if (etiquetasGuardadas)
+        etiquetas_pendentes::Gravar(janelaNoInicio.NomeEstacao, pendente);
+    etiquetaDoCiclo = std::move(pendente);
+}
+
+void TThreadLeitura::EntregarEtiqueta()
+{
+    if (!etiquetaDoCiclo)
+        return;
+    etiquetas_pendentes::Imprimir(std::move(*etiquetaDoCiclo), etiquetasGuardadas);
+    etiquetaDoCiclo.reset();
 }

@@ -128,7 +128,7 @@ void inserirLoteEntrada(TThreadLeitura& run, double id, const QString& numeroCai
     insere.execSql();
 }
 
-void inserirRegistroProducao(TThreadLeitura& run)
+double inserirRegistroProducao(TThreadLeitura& run)
 {
     const double id = proximoValor(*run.consultas.Q_Aux, consultas::SqlProximoIdProducaoAutomatica(),
                                    QStringLiteral("id_producao_automatica"));
@@ -146,6 +146,7 @@ void inserirRegistroProducao(TThreadLeitura& run)
     insere.bind(QStringLiteral("mensagem_erro"), QStringLiteral("Gerado Lote Entrada"));
     insere.bind(QStringLiteral("id_tabela_pcp"), run.numero_op);
     insere.execSql();
+    return id;
 }
 
 } // namespace
@@ -155,7 +156,7 @@ QString ErroNumeroNaoGerado()
     return erros::ERROR_9999 + QStringLiteral(": número da caixa não gerado");
 }
 
-QString GravarCaixa(TThreadLeitura& run)
+QString GravarCaixa(TThreadLeitura& run, double& idRegistro)
 {
     auto log = [&run](const QString& texto) { run.Janela().Monitoragem(texto); };
     const double tipoMovimento =
@@ -182,7 +183,7 @@ QString GravarCaixa(TThreadLeitura& run)
     if (run.Esteira() != QLatin1String("Mirel"))
         run.VerificaQuantidadeProduzida();
 
-    inserirRegistroProducao(run);
+    idRegistro = inserirRegistroProducao(run);
     return numeroCaixa;
 }
 
@@ -200,31 +201,38 @@ void TThreadLeitura::RegistrarProducao()
         // The box's writes stand or fall together: a lot that holds a box
         // never registered would count its weight again when the line sends
         // it again, and a box row no record points at would be a box in
-        // stock the line never had its answer for. A database another
-        // connection holds fails at the start, before anything is written.
+        // stock the line never had its answer for; its label goes with them,
+        // so a box registered is a box whose label is printed, however long
+        // its printer takes and whatever stops the process. A database
+        // another connection holds fails at the start, before anything is
+        // written.
         platform::Transaction unidade;
         SepararLote();
         if (vERRO.isEmpty()) {
-            numeroCaixa = registros::GravarCaixa(*this);
+            double idRegistro = 0;
+            numeroCaixa = registros::GravarCaixa(*this, idRegistro);
             if (numeroCaixa.isEmpty())
                 return;   // rolled back, lot included; the cycle writes the box's error record
+            Log(QStringLiteral("Gerado Lote Producao Automatizada"));
+            Log(QStringLiteral("Entrando na Rotina Impressão"));
+            ImprimirEtiquetaCaixa(1, numeroCaixa, idRegistro);
         } else {
-            // A sample or a lot refusal: its record belongs with the lot's writes.
+            // A sample or a lot refusal: its record and its error label
+            // belong with the lot's writes.
             idRegistroErro = registros::InserirRegistroErro(*this);
+            registros::GuardarEtiquetaErro(*this, idRegistroErro);
         }
         unidade.commit();
     } catch (...) {
         // Rolled back: the failure's record points at no box row.
         vIdLoteEntrada = 0;
         idRegistroErro = 0;
+        DescartarEtiqueta();
         throw;
     }
+    EntregarEtiqueta();
     if (numeroCaixa.isEmpty())
-        return;   // the cycle prints the error label and answers the line
-    Log(QStringLiteral("Gerado Lote Producao Automatizada"));
-
-    Log(QStringLiteral("Entrando na Rotina Impressão"));
-    ImprimirEtiquetaCaixa(1, numeroCaixa);
+        return;   // the cycle answers the line
     Log(QStringLiteral("Saiu da Rotina Impressão"));
     // A label that could not be made: the cycle writes its one record and
     // answers the line once, with the error.

@@ -15,9 +15,9 @@ QString SqlInsereLoteEntrada();
 // The error of a box whose number cannot be made.
 QString ErroNumeroNaoGerado();
 // The registration's writes in the box's open unit: its box row, the
-// order's produced quantity and its station record. Answers the box number;
-// empty (vERRO set, vIdLoteEntrada 0) when none could be drawn, and then the
-// unit must not be committed.
-QString GravarCaixa(TThreadLeitura& run);
+// order's produced quantity and its station record (its id in
+// `idRegistro`). Answers the box number; empty (vERRO set, vIdLoteEntrada 0)
+// when none could be drawn, and then the unit must not be committed.
+QString GravarCaixa(TThreadLeitura& run, double& idRegistro);
 
 } // namespace registros

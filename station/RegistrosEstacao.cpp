@@ -11,6 +11,7 @@
 #include "ErroModulo.h"
 #include "DateTimeValue.h"
 #include "ErrosLeitura.h"
+#include "EtiquetasPendentes.h"
 #include "U_ProducaoAutomatizada.h"
 #include "U_ThreadLeitura.h"
 #include "ValidacaoCaixa.h"
@@ -137,19 +138,44 @@ std::optional<double> LayoutEtiquetaErro(TThreadLeitura& run)
 
 } // namespace
 
+void GuardarEtiquetaErro(TThreadLeitura& run, double idRegistro)
+{
+    if (run.vImprimiEtiquetaErro != 1)
+        return;
+    const QString idTexto = QString::number(qlonglong(idRegistro));
+    const std::optional<double> layout = LayoutEtiquetaErro(run);
+    if (!layout) {
+        const QString aviso = QStringLiteral("Etiqueta de erro %1 não impressa: linha da caixa desconhecida").arg(idTexto);
+        qWarning().noquote() << aviso;
+        run.Janela().Monitoragem(aviso);
+        return;
+    }
+    // The pre-label names the box for the operator; the label carries the record's id.
+    etiquetas_pendentes::Pendente etiqueta{
+        qint64(idRegistro), run.FNumeroCaixa.trimmed(),
+        run.Janela().PedidoEtiquetaErro(1, idTexto, run.idioma_padrao, *layout)};
+    run.GuardarEtiqueta(idRegistro, etiqueta.numeroCaixa, std::move(etiqueta.pedido));
+}
+
 void GravarRegistroErroCiclo(TThreadLeitura& run)
 {
-    const double id = run.idRegistroErro > 0 ? run.idRegistroErro : InserirRegistroErro(run);
-    const QString idTexto = QString::number(qlonglong(id));
-    if (run.vImprimiEtiquetaErro == 1) {
-        if (const std::optional<double> layout = LayoutEtiquetaErro(run)) {
-            run.Janela().ImpressaoErro(1, idTexto, run.idioma_padrao, *layout);
+    if (run.idRegistroErro <= 0) {
+        if (run.vImprimiEtiquetaErro == 1 && run.etiquetasGuardadas) {
+            // The record and its error label, one commit.
+            platform::Transaction unidade;
+            try {
+                const double id = InserirRegistroErro(run);
+                GuardarEtiquetaErro(run, id);
+                unidade.commit();
+            } catch (...) {
+                run.DescartarEtiqueta();
+                throw;
+            }
         } else {
-            const QString aviso = QStringLiteral("Etiqueta de erro %1 não impressa: linha da caixa desconhecida").arg(idTexto);
-            qWarning().noquote() << aviso;
-            run.Janela().Monitoragem(aviso);
+            GuardarEtiquetaErro(run, InserirRegistroErro(run));
         }
     }
+    run.EntregarEtiqueta();
     if (run.vEsteira == QLatin1String("Veltrisca"))
         run.ResponderEsteira(RespostaVeltriscaErro(run.vERRO));
     run.Aguardando();

@@ -33,6 +33,9 @@ double InserirRegistroErro(TThreadLeitura& run);
 // the error label, the reply to the line and the queued ready signal and
 // grid refresh.
 void GravarRegistroErroCiclo(TThreadLeitura& run);
+// The error label of the cycle's record `idRegistro`, when its line prints
+// them: written in the caller's unit (TThreadLeitura::GuardarEtiqueta).
+void GuardarEtiquetaErro(TThreadLeitura& run, double idRegistro);
 // The end of a registered box: the reply to a "Veltrisca" line, the queued
 // ready signal and grid refresh.
 void ConcluirCaixa(TThreadLeitura& run);

@@ -36,6 +36,7 @@
 #endif
 
 #include "AvisoEtiquetas.h"
+#include "EtiquetasPendentes.h"
 #include "ConsultasEstacao.h"
 #include "ConsultasOrdem.h"
 #include "ConsultasLote.h"
@@ -368,6 +369,15 @@ void TF_ProducaoAutomatizada::CriarControles()
     legenda->addWidget(lbF10);
     legenda->addWidget(lbParar);
     legenda->addStretch(1);
+    // Labels registered and not yet taken by their printer.
+    lbEtiquetasPendentes = new QLabel(this);
+    lbEtiquetasPendentes->setObjectName(QStringLiteral("lbEtiquetasPendentes"));
+    lbEtiquetasPendentes->setFont(negrito);
+    MostrarEtiquetasPendentes(etiquetas_pendentes::Aguardando());
+    connect(&AvisoEtiquetas::instancia(), &AvisoEtiquetas::pendentesAlterados, this,
+            &TF_ProducaoAutomatizada::MostrarEtiquetasPendentes);
+    legenda->addWidget(lbEtiquetasPendentes);
+    legenda->addSpacing(12);
     legenda->addWidget(cbReiniciaThread);
     legenda->addWidget(cbMonitorar);
     principal->addLayout(legenda);
@@ -395,6 +405,13 @@ void TF_ProducaoAutomatizada::CriarControles()
     auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     f10->setContext(Qt::WindowShortcut);
     connect(f10, &QShortcut::activated, this, [this] { ProtegerEvento([this] { FormKeyDown(Qt::Key_F10); }); });
+}
+
+void TF_ProducaoAutomatizada::MostrarEtiquetasPendentes(int aguardando)
+{
+    lbEtiquetasPendentes->setText(tr("Etiquetas pendentes: %1").arg(aguardando));
+    // Red while a label waits: a box is on the line without its label.
+    lbEtiquetasPendentes->setStyleSheet(aguardando > 0 ? QStringLiteral("color: #c00000;") : QString());
 }
 
 void TF_ProducaoAutomatizada::CriarComponentes()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "TEtiqueta.h"
 #include "CaixasPostais.h"
 #include "LogMonitoramento.h"
 #include "Query.h"
@@ -51,6 +52,8 @@ public:
     Q_INVOKABLE void automatizar(int idLinha, QDate data, bool iniciar);
     // Stops the running station, as "Parar" or F10 do.
     Q_INVOKABLE void pararEstacao();
+    // The labels waiting for their printer, in the legend strip.
+    void MostrarEtiquetasPendentes(int aguardando);
     // Boxes processed by this window's runs.
     int caixasProcessadas() const { return m_caixasProcessadas.load(); }
 
@@ -62,6 +65,8 @@ public:
     // Queues an error label of layout `idLayout`; true once queued (the
     // caller does not wait for the printer).
     bool ImpressaoErro(int qtdEtiquetas, const QString& numeroCaixa, double idIdioma, double idLayout);
+    // The error label request ImpressaoErro prints.
+    TEtiqueta PedidoEtiquetaErro(int qtdEtiquetas, const QString& numeroCaixa, double idIdioma, double idLayout) const;
     // vErroThread := true, vReiniciaThread := reinicia, unless a newer run has
     // replaced `run` (a finishing run never changes the state of the next one).
     // A `motivo` is the failure the window shows once the run has ended.
@@ -189,6 +194,7 @@ public:
     QLabel* lbERROR_9999 = nullptr;
     QFrame* pnERROR_0005 = nullptr;
     QLabel* lbERROR_0005 = nullptr;
+    QLabel* lbEtiquetasPendentes = nullptr;
     QCheckBox* cbMonitorar = nullptr;
     QCheckBox* cbReiniciaThread = nullptr;
     QFrame* pnMonitorar = nullptr;

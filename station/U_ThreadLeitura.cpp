@@ -18,6 +18,7 @@
 
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
+#include "EtiquetasPendentes.h"
 #include "PastaPrivada.h"
 #include "RegistroProducao.h"
 #include "RegistrosEstacao.h"
@@ -396,6 +397,7 @@ void TThreadLeitura::Terminate()
 
 void TThreadLeitura::ZeraVariaveisThread()
 {
+    etiquetaDoCiclo.reset();
     janela.vRetornoComPortLeitor.Limpar();
     janela.vRetornoComPortBalanca.Limpar();
     vERRO.clear();
@@ -687,6 +689,8 @@ void TThreadLeitura::Execute()
         Log(QStringLiteral("Inicia While"));
         RecuperarUltimoTexto();
         registros::AlinharSequencias(*this);
+        // Labels an earlier run or process left unprinted go first.
+        etiquetasGuardadas = etiquetas_pendentes::Retomar(janelaNoInicio.NomeEstacao);
         while (!Terminated()) {
             Log(QStringLiteral("Inicia ZeraVariaveisThread"));
             ZeraVariaveisThread();

@@ -17,6 +17,7 @@
 #include "DadosCaixa.h"
 #include "Query.h"
 #include "Rotinas.h"
+#include "TabelaEtiquetasPendentes.h"
 #include "U_RotinaBalanca.h"
 
 class QLineEdit;
@@ -179,11 +180,21 @@ public:
     bool NumeracaoDisponivel();
     // 0 when the product's layout is inactive or missing.
     double BuscarLayoutEtiqueta();
-    // The registered box's label, started without waiting (EtiquetaCaixa.cpp).
-    // A request that cannot be made leaves ERROR_9992 in vERRO.
-    void ImprimirEtiquetaCaixa(qint32 qtdEtiquetas, const QString& numeroCaixa);
-    // The last label generator started for a box.
-    std::shared_ptr<TGeraEtiquetaTesteira> v_gera_etiqueta;
+    // The registered box's label (EtiquetaCaixa.cpp), inside the box's
+    // unit: written beside its record `idRegistro`, and printed once the
+    // unit is committed (EntregarEtiqueta). A request that cannot be made
+    // leaves ERROR_9992 in vERRO and nothing written.
+    void ImprimirEtiquetaCaixa(qint32 qtdEtiquetas, const QString& numeroCaixa, double idRegistro);
+    // A label request of this cycle's record `idRegistro`, written in the
+    // caller's open unit when the database keeps labels.
+    void GuardarEtiqueta(double idRegistro, const QString& numeroCaixa, TEtiqueta etiqueta);
+    // The label the committed unit wrote goes to the label queue; a label
+    // of a unit rolled back is forgotten (DescartarEtiqueta).
+    void EntregarEtiqueta();
+    void DescartarEtiqueta() { etiquetaDoCiclo.reset(); }
+    // The database keeps this run's labels until printed (read at its start).
+    bool etiquetasGuardadas = false;
+    std::optional<etiquetas_pendentes::Pendente> etiquetaDoCiclo;
     // The production movement type and its species, read once per run.
     std::optional<std::pair<double, QString>> especieProducao;
 

@@ -7,6 +7,14 @@
         <source>%1 etiquetas não impressas. Última falha:</source>
         <translation>%1 labels not printed. Last failure:</translation>
     </message>
+    <message>
+        <source>Etiquetas aguardando impressão: %1</source>
+        <translation>Labels waiting to print: %1</translation>
+    </message>
+    <message>
+        <source>Descartar etiqueta da caixa %1</source>
+        <translation>Drop the label of box %1</translation>
+    </message>
 </context>
 <context>
     <name>Avisos</name>
@@ -472,6 +480,10 @@
     <message>
         <source>Parado: %1</source>
         <translation>Stopped: %1</translation>
+    </message>
+    <message>
+        <source>Etiquetas pendentes: %1</source>
+        <translation>Labels pending: %1</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,14 @@
         <source>%1 etiquetas não impressas. Última falha:</source>
         <translation>%1 etiquetas no impresas. Último fallo:</translation>
     </message>
+    <message>
+        <source>Etiquetas aguardando impressão: %1</source>
+        <translation>Etiquetas en espera de impresión: %1</translation>
+    </message>
+    <message>
+        <source>Descartar etiqueta da caixa %1</source>
+        <translation>Descartar la etiqueta de la caja %1</translation>
+    </message>
 </context>
 <context>
     <name>Avisos</name>
@@ -472,6 +480,10 @@
     <message>
         <source>Parado: %1</source>
         <translation>Detenido: %1</translation>
+    </message>
+    <message>
+        <source>Etiquetas pendentes: %1</source>
+        <translation>Etiquetas pendientes: %1</translation>
     </message>
 </context>
 <context>

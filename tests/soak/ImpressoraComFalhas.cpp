@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -54,6 +55,20 @@ int ImpressoraComFalhas::etiquetas() const
 {
     QMutexLocker trava(&m_trava);
     return int(m_dados.count("^XA"));
+}
+
+QStringList ImpressoraComFalhas::caixas() const
+{
+    static const QRegularExpression codigo(QStringLiteral("\\^BC[^^]*\\^FD([^^]*)\\^FS"));
+    QString dados;
+    {
+        QMutexLocker trava(&m_trava);
+        dados = QString::fromUtf8(m_dados);
+    }
+    QStringList numeros;
+    for (const QRegularExpressionMatch& m : codigo.globalMatch(dados))
+        numeros << m.captured(1);
+    return numeros;
 }
 
 void ImpressoraComFalhas::ler()

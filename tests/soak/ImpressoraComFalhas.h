@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <thread>
 
@@ -21,6 +22,8 @@ public:
     void parar(bool parada) { m_parada = parada; }
     void recusar(bool recusa);
     int etiquetas() const;
+    // The box numbers of the labels read (their bar code), in the order read.
+    QStringList caixas() const;
 
 private:
     void ler();

@@ -61,6 +61,7 @@ private slots:
     void sequenciasAtrasDosRegistros();
     void linhaDeMilCaixas();
     void impressoraParadaERecusando();
+    void impressoraRecusaEDepoisAceita();
 
 private:
     QList<QVariantList> sql(const QString& comando, const QVariantList& valores = {})
@@ -137,6 +138,17 @@ private:
                                     {id})
                                     .value(0);
         return {pe.value(0).toLongLong(), pe.value(1).toLongLong()};
+    }
+    // The box numbers of the registered boxes from pre-label `primeira` on, in record order.
+    QStringList numerosDasCaixas(int primeira)
+    {
+        QStringList numeros;
+        for (const QVariantList& l : sql(QStringLiteral("SELECT le.NUMERO_CAIXA FROM KORVA_PCP.PRODUCAO_AUTOMATICA pa "
+                                                        "JOIN KORVA_PCP.LOTE_ENTRADA le ON le.ID_LOTE_ENTRADA = pa.ID_LOTE_ENTRADA "
+                                                        "WHERE pa.ID_PRE_ETIQUETA >= ? ORDER BY pa.ID_PRODUCAO_AUTOMATICA"),
+                                         {primeira}))
+            numeros << l.value(0).toString();
+        return numeros;
     }
     int registrosDaCaixa(int id)
     {
@@ -370,8 +382,9 @@ void TestUnidadeCaixa::linhaDeMilCaixas()
 // (its port is gone) for a while each (KORVA_CAIXAS boxes, 60 unless set,
 // one every 50 ms; the faults take 40 % of the run each): every box is
 // answered within the line's usual time, the operator sees one message, and
-// every label is printed or told, none lost silently. Closing the station
-// while labels wait on the stalled printer takes less than 5 s.
+// once the printer is back every registered box has its one label, in box
+// order. Closing the station while labels wait on the stalled printer takes
+// less than 5 s, and leaves those labels in the database for the next start.
 void TestUnidadeCaixa::impressoraParadaERecusando()
 {
     const int caixas = qEnvironmentVariableIsSet("KORVA_CAIXAS") ? qEnvironmentVariableIntValue("KORVA_CAIXAS") : 60;
@@ -405,10 +418,12 @@ void TestUnidadeCaixa::impressoraParadaERecusando()
     }
     const int registradas = m_estacao->contarRegistros(QStringLiteral("ID_PRE_ETIQUETA >= %1 AND ID_LOTE_ENTRADA IS NOT NULL").arg(primeira));
     QCOMPARE(registradas, caixas);
-    // Every label printed or told: the queue drains within the port's
-    // deadline per label left.
+    // Every registered box its label, once, in box order, when the printer is back.
     AvisoEtiquetas& aviso = AvisoEtiquetas::instancia();
-    QTRY_VERIFY_WITH_TIMEOUT(impressora.etiquetas() + aviso.falhasNaMensagem() == registradas, 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(impressora.etiquetas() >= registradas, 120000);
+    QTRY_COMPARE(aviso.pendentes(), 0);
+    QCOMPARE(impressora.caixas(), numerosDasCaixas(primeira));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.ETIQUETA_PENDENTE")).toInt(), 0);
     QVERIFY(aviso.falhasNaMensagem() > 0);
     int abertas = 0;
     for (QWidget* janela : QApplication::topLevelWidgets())
@@ -424,7 +439,7 @@ void TestUnidadeCaixa::impressoraParadaERecusando()
     for (int f = 0; f < 3; ++f)
         qInfo("%s: %lld boxes, reply latency median %lld ms, p99 %lld ms, max %lld ms", nomes[f], qint64(latencias[f].size()),
               p(latencias[f], 0.5), p(latencias[f], 0.99), p(latencias[f], 1.0));
-    qInfo("labels printed %d, labels told not printed %d, boxes registered %d", impressora.etiquetas(),
+    qInfo("labels printed %d, labels whose first print failed (told) %d, boxes registered %d", impressora.etiquetas(),
           aviso.falhasNaMensagem(), registradas);
     // The cycle never waits for the printer: the faults leave the replies as
     // they were (a port's deadline is 3 s).
@@ -444,7 +459,54 @@ void TestUnidadeCaixa::impressoraParadaERecusando()
     modulo::LibExit();
     qInfo("Parar, close and release with labels waiting: %lld ms", fechar.elapsed());
     QVERIFY2(fechar.elapsed() < 5000, qPrintable(QString::number(fechar.elapsed())));
+    // (The printer may still take the label it was reading when it stalled.)
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.ETIQUETA_PENDENTE")).toInt(),
+             caixas + 5 - impressora.etiquetas());
     impressora.parar(false);
+}
+
+// A printer that refuses for a while (KORVA_RECUSA_S seconds, 3 unless set)
+// and then takes labels again: the boxes of the refusal wait for it, the
+// line goes on, and then every box's label prints once, in box order.
+void TestUnidadeCaixa::impressoraRecusaEDepoisAceita()
+{
+    const int segundos = qEnvironmentVariableIsSet("KORVA_RECUSA_S") ? qEnvironmentVariableIntValue("KORVA_RECUSA_S") : 3;
+    constexpr int kIntervaloMs = 100;
+    const int caixas = segundos * 1000 / kIntervaloMs + 10;
+    const int primeira = 80001;
+    configurar(Destino{}, caixas, primeira);
+    sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000 WHERE ID_TABELA_PCP IN (4, 5)"));
+    ImpressoraComFalhas impressora(m_estacao->pastaTemporaria());
+    sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.porta()});
+    m_estacao->deixarMensagensAbertas();
+    Controlador controlador;
+    QVERIFY(iniciarLinha(controlador));
+
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 maisLenta = 0;
+    for (int n = 0; n < caixas; ++n) {
+        // Five boxes printed, then the refusal, then the last five.
+        impressora.recusar(n >= 5 && n < caixas - 5);
+        QElapsedTimer resposta;
+        resposta.start();
+        QCOMPARE(enviar(controlador, caixa(primeira + n, 18000 + n)), QByteArray(kTransacaoOk));
+        maisLenta = qMax(maisLenta, resposta.elapsed());
+        QTest::qWait(int(qMax<qint64>(0, qint64(n + 1) * kIntervaloMs - relogio.elapsed())));
+    }
+    AvisoEtiquetas& aviso = AvisoEtiquetas::instancia();
+    QElapsedTimer aposVolta;
+    aposVolta.start();
+    QTRY_VERIFY_WITH_TIMEOUT(impressora.etiquetas() >= caixas, 60000);
+    QTRY_COMPARE(aviso.pendentes(), 0);
+    qInfo("%d boxes, printer refusing %d s: slowest reply %lld ms; every label printed %lld ms after the printer came back; "
+          "%d labels told to the operator",
+          caixas, segundos, maisLenta, aposVolta.elapsed(), aviso.falhasNaMensagem());
+    QCOMPARE(impressora.caixas(), numerosDasCaixas(primeira));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.ETIQUETA_PENDENTE")).toInt(), 0);
+    // The operator heard of the label at the head once, not of every try.
+    QVERIFY2(aviso.falhasNaMensagem() == 1, qPrintable(m_estacao->mensagensEtiqueta.join(u'|')));
+    QVERIFY(m_estacao->pararEstacao());
 }
 
 QTEST_MAIN(TestUnidadeCaixa)

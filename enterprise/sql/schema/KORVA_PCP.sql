@@ -126,6 +126,19 @@ CREATE TABLE KORVA_PCP.PRODUCAO_AUTOMATICA (
 CREATE INDEX KORVA_PCP.IX_PRODUCAO_AUTOMATICA_CRIACAO ON PRODUCAO_AUTOMATICA (DATA_CRIACAO);
 CREATE INDEX KORVA_PCP.IX_PRODUCAO_AUTOMATICA_PRE_ETQ ON PRODUCAO_AUTOMATICA (ID_PRE_ETIQUETA);
 
+-- Labels a station has still to print: the label of a station record
+-- (the box label of a registered box, the error label of a refused one),
+-- written in the record's own commit and deleted once the printer took it.
+-- PEDIDO is the label request (JSON) as the station's label queue reads it.
+CREATE TABLE KORVA_PCP.ETIQUETA_PENDENTE (
+    ID_PRODUCAO_AUTOMATICA  NUMBER(12) NOT NULL PRIMARY KEY,
+    NOME_TERMINAL           VARCHAR2(30),
+    NUMERO_CAIXA            VARCHAR2(30),
+    PEDIDO                  CLOB,
+    DATA_CRIACAO            DATE
+);
+CREATE INDEX KORVA_PCP.IX_ETIQUETA_PENDENTE_TERMINAL ON ETIQUETA_PENDENTE (NOME_TERMINAL);
+
 -- Pre-labels: one per box, printed when the box is packed; the box message
 -- carries its id. The lot separation and sampling columns are filled when the
 -- box is weighed at the station.
