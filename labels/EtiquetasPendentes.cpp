@@ -124,8 +124,10 @@ void imprimirNaFila(const Pendente& p, bool guardada)
             return;
         }
         if (resultado.layoutInexistente || encerrando()) {
-            // Trying again cannot help now: kept for the next run (or process).
-            log(QStringLiteral("Etiqueta da caixa %1 (registro %2) pendente para a próxima execução")
+            // Trying again cannot help now: kept for the next run (or
+            // process), when the database keeps it.
+            log((guardada ? QStringLiteral("Etiqueta da caixa %1 (registro %2) pendente para a próxima execução")
+                          : QStringLiteral("Etiqueta da caixa %1 (registro %2) não impressa"))
                     .arg(p.numeroCaixa)
                     .arg(p.idRegistro));
             Estado& e = estado();

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "AvisoEtiquetas.h"
+#include "PedidoEtiqueta.h"
 #include "BancadaEtiqueta.h"
 #include "PortaFifo.h"
 #include "U_EtiquetaZPL.h"
@@ -70,6 +71,8 @@ private slots:
     void umaMensagemPorSequencia();
     void impressaoErroDaJanela();
     void layoutCamposDemo();
+    void pedidoGuardadoImprimeIgual_data();
+    void pedidoGuardadoImprimeIgual();
 
 private:
     qint64 ultimoNumeroCaixa()
@@ -582,6 +585,65 @@ void TestGeraEtiqueta::layoutCamposDemo()
     QCOMPARE(zpl, QStringLiteral("^XA^CI28^FO30,30^A0N,34,34^FDPALETA BOVINA RESFRIADA^FS"
                                  "^FO30,90^A0N,30,30^FDPeso: 18,250 kg^FS"
                                  "^FO30,140^BY3^BCN,100,Y,N,N^FD00000077001^FS^XZ\r\n"));
+}
+
+void TestGeraEtiqueta::pedidoGuardadoImprimeIgual_data()
+{
+    QTest::addColumn<double>("layout");
+    QTest::newRow("template, demo box label") << 101.0;
+    QTest::newRow("template, dates and texts") << 904.0;
+    QTest::newRow("field layout") << 120.0;
+}
+
+void TestGeraEtiqueta::pedidoGuardadoImprimeIgual()
+{
+    // A request kept as text while its printer is away prints, after a
+    // restart, the very label it would have printed at once; each value
+    // keeps its kind (unassigned, null, a whole number past a double's
+    // digits, a date and time, a text).
+    QFETCH(double, layout);
+    valoresDoModelo();   // layout 904 in the database
+    TEtiqueta pedido = m_bancada->pedidoCaixa(QString(), 1, QStringLiteral("00000077001"));
+    pedido.idLayoutImpressao = layout;
+    pedido.dataAbate = ValorNulo();
+    pedido.dataCongelamento = QDateTime(QDate(2024, 3, 9), QTime(13, 45, 10, 250));
+    pedido.idOrdemVenda = QVariant(qlonglong(9007199254740993LL));
+    pedido.sexo = QStringLiteral("M");
+    pedido.idLoteEntrada = QVariant();
+    pedido.sequencialProdutoSimilar = 1.5;
+    pedido.pesoLiquido = 18.25 + 1e-12;
+
+    const QByteArray texto = PedidoParaTexto(pedido);
+    const TEtiqueta lido = PedidoDoTexto(texto);
+    QCOMPARE(PedidoParaTexto(lido), texto);
+    for (const auto& [original, copia] : {std::pair{pedido.dataAbate, lido.dataAbate},
+                                          std::pair{pedido.dataCongelamento, lido.dataCongelamento},
+                                          std::pair{pedido.idOrdemVenda, lido.idOrdemVenda},
+                                          std::pair{pedido.sexo, lido.sexo},
+                                          std::pair{pedido.idLoteEntrada, lido.idLoteEntrada},
+                                          std::pair{pedido.codigoEmpresa, lido.codigoEmpresa}}) {
+        QCOMPARE(copia.isValid(), original.isValid());
+        QCOMPARE(copia.isNull(), original.isNull());
+        QCOMPARE(copia.metaType(), original.metaType());
+        QCOMPARE(copia, original);
+    }
+    QCOMPARE(lido.pesoLiquido, pedido.pesoLiquido);
+
+    QByteArray impressas[2];
+    int i = 0;
+    for (TEtiqueta e : {pedido, lido}) {
+        const QString porta = m_bancada->caminho(QStringLiteral("guardado-%1-%2").arg(layout).arg(i));
+        e.portaImpressora = porta;
+        bool impressa = false;
+        m_bancada->imprimir(e, &impressa);
+        QVERIFY2(impressa, qPrintable(m_bancada->operador.textos().join(u'|')));
+        impressas[i++] = lerArquivo(porta);
+    }
+    QVERIFY(!impressas[0].isEmpty());
+    QCOMPARE(impressas[1], impressas[0]);
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PedidoDoTexto("{\"dataAbate\": [\"TipoQueNaoExiste\", 1]}"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PedidoDoTexto("não é um pedido"));
 }
 
 QTEST_MAIN(TestGeraEtiqueta)

@@ -11,8 +11,13 @@
 // back from the line's latest record); no pre-label has two linked box rows;
 // the database passes its integrity check; every box row has its record (a
 // box's row and its record are committed together, so a kill between them
-// leaves neither). Tolerated, counted and printed: boxes answered with the
-// failure of a run (the database locked past the busy time-out).
+// leaves neither); once a last process has printed what the others left,
+// every registered box has its label (its number in the label's bar code),
+// none is printed for a box not registered, and a box has two only where a
+// kill fell between the printer taking its label and the label's row being
+// deleted (at most one per kill). Tolerated, counted and printed: boxes
+// answered with the failure of a run (the database locked past the busy
+// time-out), and those duplicate labels.
 #include "PortaFixa.h"
 #include "BancoTeste.h"
 #include "ControladorVeltrisca.h"
@@ -217,6 +222,13 @@ void TestSoakFalhas::milCaixasComFalhas()
         QSqlQuery(QSqlDatabase::database(nomeTrava, false)).exec(QStringLiteral("COMMIT"));
     impressora.parar(false);
     impressora.recusar(false);
+    // A last process, with the printer well, prints what the others left.
+    const int pendentesNoFim =
+        banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.ETIQUETA_PENDENTE")).value(0).value(0).toInt();
+    iniciarEstacao();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.ETIQUETA_PENDENTE")).value(0).value(0).toInt() == 0, 120000);
+    matarEstacao();
 
     // Every message one reply, none twice.
     QCOMPARE(controlador.resumo().semResposta, 0);
@@ -276,6 +288,25 @@ void TestSoakFalhas::milCaixasComFalhas()
                   {ultimoLote})
             .value(0).value(0).toInt();
 
+    // Every registered box its label; a second one only where a kill fell
+    // between the print and the row's delete.
+    QHash<QString, int> impressas;
+    for (const QString& numero : impressora.caixas())
+        ++impressas[numero];
+    int semEtiqueta = 0, etiquetasDuplicadas = 0, caixasRegistradas = 0;
+    for (const QVariantList& l : banco.sql(QStringLiteral("SELECT NUMERO_CAIXA FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA > ?"),
+                                           {ultimoLote})) {
+        ++caixasRegistradas;
+        const int n = impressas.take(l.value(0).toString());
+        if (n == 0) {
+            ++semEtiqueta;
+            std::printf("SOAK box without label: %s\n", qPrintable(l.value(0).toString()));
+        }
+        etiquetasDuplicadas += qMax(0, n - 1);
+    }
+    for (auto it = impressas.cbegin(); it != impressas.cend(); ++it)
+        std::printf("SOAK label of no registered box: %s (%d)\n", qPrintable(it.key()), it.value());
+
     const QList<QVariantList> integridade = banco.sql(QStringLiteral("PRAGMA integrity_check"));
     QCOMPARE(integridade.size(), 1);
     QCOMPARE(integridade.first().first().toString(), QStringLiteral("ok"));
@@ -283,13 +314,19 @@ void TestSoakFalhas::milCaixasComFalhas()
     std::printf("SOAK seed=%u boxes=%d seconds=%.1f station_processes=%d kills=%d link_drops=%d db_locks=%d "
                 "db_locks_not_taken=%d printer_stalls=%d printer_refusals=%d labels_read=%d "
                 "kills_with_box_unanswered=%d registered=%d answered_with_run_failure=%d doubled=%d "
-                "box_rows_without_record=%d\n",
+                "box_rows_without_record=%d labels_pending_after_last_kill=%d boxes_without_label=%d "
+                "duplicate_labels=%d labels_of_no_box=%d\n",
                 usada, kCaixas, segundos, m_processos, falhas.mortes, falhas.quedasLink, falhas.travas,
                 falhas.travasFalhas, falhas.paradasImpressora, falhas.recusasImpressora, impressora.etiquetas(),
-                semRespostaNaQueda, registradas, falhasDaExecucao, dobradas, caixasSemRegistro);
+                semRespostaNaQueda, registradas, falhasDaExecucao, dobradas, caixasSemRegistro, pendentesNoFim,
+                semEtiqueta, etiquetasDuplicadas, int(impressas.size()));
     std::fflush(stdout);
     QSqlDatabase::removeDatabase(nomeTrava);
     QCOMPARE(caixasSemRegistro, 0);
+    QCOMPARE(semEtiqueta, 0);
+    QCOMPARE(int(impressas.size()), 0);
+    QVERIFY2(etiquetasDuplicadas <= falhas.mortes, qPrintable(QString::number(etiquetasDuplicadas)));
+    QCOMPARE(impressora.etiquetas(), caixasRegistradas + etiquetasDuplicadas);
 }
 
 QTEST_GUILESS_MAIN(TestSoakFalhas)

@@ -1,4 +1,5 @@
 #include "AvisoEtiquetas.h"
+#include "U_MensagemPadrao.h"
 #include "EstacaoTeste.h"
 #include "ErrosLeitura.h"
 #include "ImpressoraComFalhas.h"
@@ -6,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QtTest>
@@ -62,6 +64,7 @@ private slots:
     void linhaDeMilCaixas();
     void impressoraParadaERecusando();
     void impressoraRecusaEDepoisAceita();
+    void operadorDescartaAEtiquetaQueEspera();
 
 private:
     QList<QVariantList> sql(const QString& comando, const QVariantList& valores = {})
@@ -506,6 +509,45 @@ void TestUnidadeCaixa::impressoraRecusaEDepoisAceita()
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.ETIQUETA_PENDENTE")).toInt(), 0);
     // The operator heard of the label at the head once, not of every try.
     QVERIFY2(aviso.falhasNaMensagem() == 1, qPrintable(m_estacao->mensagensEtiqueta.join(u'|')));
+    QVERIFY(m_estacao->pararEstacao());
+}
+
+// The label a refusing printer holds at the head can be dropped by the
+// operator, from the message: it is never printed, its row goes, and the
+// labels behind it print once the printer is back.
+void TestUnidadeCaixa::operadorDescartaAEtiquetaQueEspera()
+{
+    const int primeira = 81001;
+    configurar(Destino{}, 3, primeira);
+    ImpressoraComFalhas impressora(m_estacao->pastaTemporaria());
+    impressora.recusar(true);
+    sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.porta()});
+    m_estacao->deixarMensagensAbertas();
+    Controlador controlador;
+    QVERIFY(iniciarLinha(controlador));
+    for (int n = 0; n < 3; ++n)
+        QCOMPARE(enviar(controlador, caixa(primeira + n, 18000 + n)), QByteArray(kTransacaoOk));
+    const QStringList numeros = numerosDasCaixas(primeira);
+    QCOMPARE(numeros.size(), 3);
+
+    AvisoEtiquetas& aviso = AvisoEtiquetas::instancia();
+    QTRY_VERIFY_WITH_TIMEOUT(aviso.mensagemAberta() && aviso.mensagemAberta()->btnNao->isVisible(), 10000);
+    QTRY_COMPARE(aviso.pendentes(), 3);
+    TF_MensagemPadrao* mensagem = aviso.mensagemAberta();
+    QVERIFY2(mensagem->btnNao->text().endsWith(numeros.first()), qPrintable(mensagem->btnNao->text()));
+    QVERIFY2(mensagem->lblMsg->text().contains(QStringLiteral("3")), qPrintable(mensagem->lblMsg->text()));
+    auto* figura = m_estacao->janela()->findChild<QLabel*>(QStringLiteral("lbEtiquetasPendentes"));
+    QVERIFY(figura);
+    QVERIFY2(figura->text().endsWith(QStringLiteral(" 3")), qPrintable(figura->text()));
+    mensagem->btnNao->click();
+    QTRY_COMPARE(aviso.pendentes(), 2);
+
+    impressora.recusar(false);
+    QTRY_VERIFY_WITH_TIMEOUT(impressora.etiquetas() >= 2, 30000);
+    QTRY_COMPARE(aviso.pendentes(), 0);
+    QCOMPARE(impressora.caixas(), numeros.mid(1));
+    QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.ETIQUETA_PENDENTE")).toInt(), 0);
+    QVERIFY2(figura->text().endsWith(QStringLiteral(" 0")), qPrintable(figura->text()));
     QVERIFY(m_estacao->pararEstacao());
 }
 
