@@ -15,7 +15,9 @@
 // reported beside the scheduler's cost per job.
 // One BENCH line per figure (FiguraBench.h); a run fails only when a figure
 // misses its target or a box lacks its reply or label. KORVA_BENCH_BOXES
-// sets the number of boxes (1000 by default).
+// sets the number of boxes (1000 by default); KORVA_BENCH_LABELS_IN_MEMORY=1
+// runs on a database without the pending-labels table (labels kept in memory
+// only), to weigh what keeping them costs.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -268,6 +270,8 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
     EstacaoTeste estacao;
     BancoTeste& banco = estacao.banco();
     banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {rota.porta});
+    if (qEnvironmentVariableIntValue("KORVA_BENCH_LABELS_IN_MEMORY") == 1)
+        banco.sql(QStringLiteral("DROP TABLE KORVA_PCP.ETIQUETA_PENDENTE"));
 
     // The line's orders are large enough for every box; the boxes were packed.
     const quint16 porta = portaLivre();

@@ -58,10 +58,15 @@ Lidas Ler(const QString& terminal, const QString& banco)
 
 void Excluir(qint64 idRegistro, const QString& banco)
 {
+    // The commit need not wait for the disk: a power cut that undoes it
+    // prints the label again, and does not hold the line's next box while
+    // the disk turns.
+    platform::Transaction exclusao(banco, platform::Transaction::Writes::RedoneIfLost);
     platform::Query exclui(banco);
     exclui.setSql(QStringLiteral("delete from KORVA_PCP.ETIQUETA_PENDENTE where id_producao_automatica = :id_producao_automatica"));
     exclui.bind(QStringLiteral("id_producao_automatica"), idRegistro);
     exclui.execSql();
+    exclusao.commit();
 }
 
 int Contar(const QString& terminal, const QString& banco)

@@ -29,6 +29,7 @@ struct Lidas {
     QList<std::pair<qint64, QString>> ilegiveis;
 };
 Lidas Ler(const QString& terminal, const QString& banco = QStringLiteral("Data_Base"));
+// Its own commit, which does not wait for the disk (see Excluir's note).
 void Excluir(qint64 idRegistro, const QString& banco = QStringLiteral("Data_Base"));
 int Contar(const QString& terminal, const QString& banco = QStringLiteral("Data_Base"));
 

@@ -343,7 +343,7 @@ Transaction::Transaction(const QString& databaseName, Writes writes)
         // disk (on the server such tables are temporary ones, kept out of
         // its log already). SQLite takes the setting only between
         // transactions.
-        if (writes == Writes::SessionRowsOnly) {
+        if (writes != Writes::Data) {
             standin::setCommitsReachDisk(m_db, false);
             m_commitWithoutSync = true;
         }
@@ -357,6 +357,15 @@ Transaction::Transaction(const QString& databaseName, Writes writes)
         }
     } else if (isServer(m_db)) {
         runControlStatement(m_db, QStringLiteral("BEGIN"));
+        // Session rows live in temporary tables, kept out of the server's log already.
+        if (writes == Writes::RedoneIfLost) {
+            try {
+                runControlStatement(m_db, QStringLiteral("SET LOCAL synchronous_commit TO OFF"));
+            } catch (...) {
+                QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+        }
     } else if (!m_db.transaction()) {
         // Oracle: the driver stops committing each statement until commit.
         throw DatabaseError(m_db.lastError().text().trimmed());

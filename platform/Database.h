@@ -89,10 +89,13 @@ private:
 class Transaction {
 public:
     // What the transaction writes: data of the enterprise, which its commit
-    // waits to see on disk; or only rows private to the session (work
-    // tables), which end with the session anyway, so that a commit that
-    // does not wait for the disk loses nothing a power cut would not.
-    enum class Writes { Data, SessionRowsOnly };
+    // waits to see on disk; only rows private to the session (work tables),
+    // which end with the session anyway, so that a commit that does not wait
+    // for the disk loses nothing a power cut would not; or a record of work
+    // done whose loss at a power cut only has the work done again (a label
+    // printed twice), so that its commit need not wait for the disk either
+    // (a process killed loses nothing: the system has it).
+    enum class Writes { Data, SessionRowsOnly, RedoneIfLost };
 
     explicit Transaction(const QString& databaseName = QStringLiteral("Data_Base"), Writes writes = Writes::Data);
     ~Transaction();
