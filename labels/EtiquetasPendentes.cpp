@@ -26,6 +26,7 @@ struct Estado {
     QSet<qint64> naFila;                 // queued or being printed
     QHash<qint64, QString> semLayout;    // cannot be made in this run: kept for the next
     QSet<qint64> descartar;              // asked by the operator
+    QSet<qint64> naoExcluidas;           // printed (or dropped), the row's delete failed: never queued again
     bool encerrando = false;
     // A table read at a run's start and a label's row deleted after its
     // print do not interleave: a label is never both deleted and queued again.
@@ -59,10 +60,12 @@ void concluir(const Pendente& p, bool guardada, const QString& motivo)
 {
     Estado& e = estado();
     QMutexLocker tabela(&e.tabela);
+    bool excluida = true;
     if (guardada) {
         try {
             Excluir(p.idRegistro, QStringLiteral("data_base"));
         } catch (const std::exception& erro) {
+            excluida = false;
             log(QStringLiteral("Etiqueta da caixa %1 (registro %2) %3, mas continua pendente na base: %4")
                     .arg(p.numeroCaixa)
                     .arg(p.idRegistro)
@@ -70,8 +73,31 @@ void concluir(const Pendente& p, bool guardada, const QString& motivo)
         }
     }
     QMutexLocker trava(&e.trava);
+    // Deleted again at the next run's start; this process does not print it again.
+    if (!excluida)
+        e.naoExcluidas.insert(p.idRegistro);
     e.naFila.remove(p.idRegistro);
     e.descartar.remove(p.idRegistro);
+}
+
+// The rows of labels done whose delete failed, tried again (the table lock held).
+void excluirAsConcluidas()
+{
+    Estado& e = estado();
+    QList<qint64> ids;
+    {
+        QMutexLocker trava(&e.trava);
+        ids = e.naoExcluidas.values();
+    }
+    for (const qint64 id : ids) {
+        try {
+            Excluir(id);
+        } catch (const std::exception&) {
+            continue;
+        }
+        QMutexLocker trava(&e.trava);
+        e.naoExcluidas.remove(id);
+    }
 }
 
 bool descartada(qint64 id)
@@ -179,6 +205,7 @@ bool Retomar(const QString& terminal)
         return false;
     }
     QMutexLocker tabela(&e.tabela);
+    excluirAsConcluidas();
     Lidas lidas;
     try {
         lidas = Ler(terminal);
@@ -194,7 +221,7 @@ bool Retomar(const QString& terminal)
         {
             QMutexLocker trava(&e.trava);
             e.semLayout.remove(p.idRegistro);
-            if (e.naFila.contains(p.idRegistro))
+            if (e.naFila.contains(p.idRegistro) || e.naoExcluidas.contains(p.idRegistro))
                 continue;
             e.naFila.insert(p.idRegistro);
         }

@@ -16,8 +16,12 @@ bool TabelaExiste(const QString& banco)
     try {
         consulta.open();
         return true;
-    } catch (const platform::DatabaseError&) {
-        return false;
+    } catch (const platform::DatabaseError& erro) {
+        // Only a table the database does not know: a database busy now
+        // still keeps the labels (its next statements wait their turn).
+        const QString texto = erro.message();
+        return !(texto.contains(QLatin1String("ETIQUETA_PENDENTE"), Qt::CaseInsensitive)
+                 || texto.contains(QLatin1String("ORA-00942")));
     }
 }
 

@@ -18,8 +18,8 @@ struct Pendente {
     TEtiqueta pedido;
 };
 
-// Whether the database has the table (one written before it had none keeps
-// its labels in memory only).
+// Whether the database has the table (one created before it had none keeps
+// its labels in memory only). Any other failure to read it answers true.
 bool TabelaExiste(const QString& banco = QStringLiteral("Data_Base"));
 void Gravar(const QString& terminal, const Pendente& etiqueta, const QString& banco = QStringLiteral("Data_Base"));
 // The station's labels, oldest record first; the rows whose request cannot

@@ -427,4 +427,38 @@ void Transaction::rollback() noexcept
     restoreCommitSync();
 }
 
+Savepoint::Savepoint(const QString& databaseName)
+{
+    Database* database = Database::find(databaseName);
+    if (!database)
+        return;
+    m_db = database->connection();
+    if (!isServer(m_db) || !inTransaction(m_db) || m_db.driver()->property(kFailedProperty).toBool())
+        return;
+    runControlStatement(m_db, QStringLiteral("SAVEPOINT platform_part"));
+    m_active = true;
+}
+
+Savepoint::~Savepoint()
+{
+    if (!m_active || !m_db.isOpen())
+        return;
+    // Back to where the part began: the transaction goes on, as if the
+    // part's failed statement had undone only itself.
+    QSqlQuery rollback(m_db);
+    if (rollback.exec(QStringLiteral("ROLLBACK TO SAVEPOINT platform_part")))
+        m_db.driver()->setProperty(kFailedProperty, false);
+    rollback.exec(QStringLiteral("RELEASE SAVEPOINT platform_part"));
+}
+
+void Savepoint::release()
+{
+    if (!m_active)
+        return;
+    if (m_db.driver()->property(kFailedProperty).toBool())
+        throw DatabaseError(QStringLiteral("Transação não gravada: um de seus comandos falhou"));
+    m_active = false;
+    runControlStatement(m_db, QStringLiteral("RELEASE SAVEPOINT platform_part"));
+}
+
 } // namespace platform

@@ -116,6 +116,26 @@ private:
     bool m_commitWithoutSync = false;
 };
 
+// A part of the calling thread's open transaction that may fail without
+// failing the transaction: on the server, which gives up a whole transaction
+// at its first failed statement, the part runs under a savepoint, undone
+// when the part fails (the scope ends without release()); elsewhere a failed
+// statement undoes only itself and nothing is run. Outside a transaction it
+// does nothing.
+class Savepoint {
+public:
+    explicit Savepoint(const QString& databaseName = QStringLiteral("Data_Base"));
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    void release();   // the part succeeded; throws DatabaseError
+
+private:
+    QSqlDatabase m_db;
+    bool m_active = false;
+};
+
 // The connection's backend: the embedded stand-in or the PostgreSQL server
 // (neither: Oracle).
 bool isStandIn(const QSqlDatabase& db);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Database.h"
 #include "DateTimeValue.h"
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
@@ -217,7 +218,10 @@ void TThreadLeitura::ImprimirEtiquetaCaixa(qint32 qtdEtiquetas, const QString& n
         return;
     TEtiqueta etiqueta;
     try {
+        // A request that cannot be made leaves the box's unit as it was.
+        platform::Savepoint montagem;
         etiqueta = MontarEtiquetaCaixa(*this, qtdEtiquetas, numeroCaixa);
+        montagem.release();
     } catch (const std::exception& erro) {
         // The box stays registered; the cycle records the failure once.
         Log(QStringLiteral("Etiqueta da caixa não montada: ") + MensagemDoErro(erro));
