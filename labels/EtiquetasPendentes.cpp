@@ -170,10 +170,11 @@ void imprimirNaFila(const Pendente& p, bool guardada)
 
 void enfileirar(Pendente p, bool guardada)
 {
+    const bool spooler = p.pedido.usaSpoolImpressora;
     EnfileirarTrabalhoEtiqueta([p = std::move(p), guardada] {
         imprimirNaFila(p, guardada);
         publicar();
-    });
+    }, spooler);
 }
 
 } // namespace
@@ -258,6 +259,15 @@ void Encerrar()
     QMutexLocker trava(&e.trava);
     e.encerrando = true;
     e.sinal.wakeAll();
+}
+
+void Esquecer()
+{
+    Estado& e = estado();
+    QMutexLocker trava(&e.trava);
+    e.naFila.clear();
+    e.semLayout.clear();
+    e.descartar.clear();
 }
 
 void Reabrir()

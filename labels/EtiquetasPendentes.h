@@ -4,9 +4,8 @@
 #include "TabelaEtiquetasPendentes.h"
 
 // The station's labels from the moment their record is committed until
-// their printer took them. Each is printed on the module's label queue in
-// the order it came (box order); one the printer does not take stays at the
-// head and is tried again after a growing pause, while the line goes on and
+// their printer took them. Each is printed on a label queue in the order it
+// came (box order); one the printer does not take stays at the head and is tried again after a growing pause, while the line goes on and
 // later labels wait behind it, so labels still come out in box order once
 // the printer is back. Only the operator drops one (logged with its box
 // number). A label kept in the table is deleted once printed; one its
@@ -19,7 +18,8 @@
 namespace etiquetas_pendentes {
 
 // Queues a label whose record was committed (`guardada`: its row was
-// written with it). Never waits for the printer.
+// written with it). Never waits for the printer. Labels for the spooler
+// have a queue of their own: a spooler that takes nothing holds only them.
 void Imprimir(Pendente etiqueta, bool guardada);
 
 // At a run's start: the station's labels an earlier run or process left in
@@ -39,6 +39,9 @@ void Descartar(qint64 idRegistro);
 // the table for the next process); Reabrir undoes it.
 void Encerrar();
 void Reabrir();
+// The queues have ended: what they did not print is forgotten here (it
+// stays in the table for the next process).
+void Esquecer();
 
 // The pause before the n-th new try of a label (n from 1).
 int PausaAntesDaTentativaMs(int tentativa);

@@ -33,11 +33,16 @@ struct RegistroGeradores {
     QMutex trava;
     std::list<std::shared_ptr<TGeraEtiquetaTesteira>> geradores;
     FilaEtiquetas fila;
+    // The kept labels for the spooler: a spooler that does not take them
+    // holds them, not the port's labels.
+    FilaEtiquetas filaSpool;
 
     ~RegistroGeradores()
     {
         fila.Encerrar();
+        filaSpool.Encerrar();
         fila.wait();
+        filaSpool.wait();
     }
 
     void recolher()
@@ -105,9 +110,9 @@ ResultadoEtiqueta TGeraEtiquetaTesteira::ImprimirAgora(TEtiqueta etiqueta, bool 
     return {gerador.etiquetaImpressa, gerador.layoutInexistente};
 }
 
-void EnfileirarTrabalhoEtiqueta(std::function<void()> trabalho)
+void EnfileirarTrabalhoEtiqueta(std::function<void()> trabalho, bool spooler)
 {
-    registro().fila.Enfileirar(std::move(trabalho));
+    (spooler ? registro().filaSpool : registro().fila).Enfileirar(std::move(trabalho));
 }
 
 void TGeraEtiquetaTesteira::Execute()
@@ -169,6 +174,12 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta()
 
     bool impressa = false;
     if (layout.fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger() == 1) {
+        // A template always goes to the port, also when the request asked for
+        // the spooler: it takes the port's lock then, as port labels on the
+        // other queue may write to the same port.
+        std::optional<QMutexLocker<QMutex>> porta;
+        if (etiqueta.usaSpoolImpressora)
+            porta.emplace(&BloqueioImpressao.trava());
         // The statement's parameter names, as the database would list them.
         const TParametrosEtiquetaList parametros =
             ParametrosCatalogo(etiqueta, platform::bindNames(layout.fieldByName(QStringLiteral("SQL")).asString()));
@@ -334,9 +345,13 @@ void EncerrarGeradoresEtiqueta()
     // The queue's thread ends with its database connection; the events go on
     // meanwhile (a printer read by this thread, say).
     r.fila.Encerrar();
-    while (!r.fila.wait(50))
-        QCoreApplication::processEvents();
+    r.filaSpool.Encerrar();
+    for (FilaEtiquetas* fila : {&r.fila, &r.filaSpool})
+        while (!fila->wait(50))
+            QCoreApplication::processEvents();
     r.recolher();
+    // What did not print stays in its table for the next process.
+    etiquetas_pendentes::Esquecer();
 }
 
 void ReabrirGeradoresEtiqueta()

@@ -91,8 +91,10 @@ private:
 // declares.
 TParametrosEtiquetaList ParametrosLayoutCampos(const TEtiqueta& etiqueta, const QStringList& declarados);
 
-// Runs a job on the module's label queue, after the jobs queued before it.
-void EnfileirarTrabalhoEtiqueta(std::function<void()> trabalho);
+// Runs a job on one of the module's label queues (the port's, or the
+// spooler's for kept labels that ask for it), after the jobs queued on it
+// before.
+void EnfileirarTrabalhoEtiqueta(std::function<void()> trabalho, bool spooler = false);
 
 // Waits for every queued generator, refusing their operator messages and
 // cutting short their waits on printers from now on; the user-interface

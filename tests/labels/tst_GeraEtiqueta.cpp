@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "AvisoEtiquetas.h"
+#include "EtiquetasPendentes.h"
 #include "PedidoEtiqueta.h"
 #include "BancadaEtiqueta.h"
 #include "PortaFifo.h"
@@ -73,6 +74,7 @@ private slots:
     void layoutCamposDemo();
     void pedidoGuardadoImprimeIgual_data();
     void pedidoGuardadoImprimeIgual();
+    void spoolerSemImpressoraNaoSeguraAPorta();
 
 private:
     qint64 ultimoNumeroCaixa()
@@ -644,6 +646,30 @@ void TestGeraEtiqueta::pedidoGuardadoImprimeIgual()
 
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, PedidoDoTexto("{\"dataAbate\": [\"TipoQueNaoExiste\", 1]}"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, PedidoDoTexto("não é um pedido"));
+}
+
+void TestGeraEtiqueta::spoolerSemImpressoraNaoSeguraAPorta()
+{
+    // A kept label for a spooler that takes nothing (no printer there) waits
+    // for it on its own queue; the port's labels queued after it print.
+    TEtiqueta spool = m_bancada->pedidoCaixa(QString(), 1, QStringLiteral("00000088001"));
+    spool.idLayoutImpressao = 120;   // a field layout: the spooler prints it
+    spool.usaSpoolImpressora = true;
+    qputenv("CUPS_SERVER", QFile::encodeName(m_bancada->caminho(QStringLiteral("sem-cups.sock"))));
+    etiquetas_pendentes::Imprimir({900001, QStringLiteral("00000088001"), spool}, false);
+    QStringList portas;
+    for (int i = 0; i < 2; ++i) {
+        portas << m_bancada->caminho(QStringLiteral("porta-apos-spool-%1").arg(i));
+        etiquetas_pendentes::Imprimir(
+            {900002 + i, QString::number(i), m_bancada->pedidoCaixa(portas.last(), 1, QStringLiteral("0000009900%1").arg(i))},
+            false);
+    }
+    for (const QString& porta : portas)
+        QTRY_VERIFY_WITH_TIMEOUT(lerArquivo(porta).startsWith("^XA"), 20000);
+    QCOMPARE(etiquetas_pendentes::Aguardando(), 1);
+    etiquetas_pendentes::Descartar(900001);
+    QTRY_COMPARE(etiquetas_pendentes::Aguardando(), 0);
+    qunsetenv("CUPS_SERVER");
 }
 
 QTEST_MAIN(TestGeraEtiqueta)
