@@ -65,7 +65,7 @@ void Excluir(qint64 idRegistro, const QString& banco)
     // The commit need not wait for the disk: a power cut that undoes it
     // prints the label again, and does not hold the line's next box while
     // the disk turns.
-    platform::Transaction exclusao(banco, platform::Transaction::Writes::RedoneIfLost);
+    platform::Transaction exclusao(banco, platform::Transaction::Writes::RedoneIfLost, QStringLiteral("KORVA_PCP"));
     platform::Query exclui(banco);
     exclui.setSql(QStringLiteral("delete from KORVA_PCP.ETIQUETA_PENDENTE where id_producao_automatica = :id_producao_automatica"));
     exclui.bind(QStringLiteral("id_producao_automatica"), idRegistro);

@@ -327,7 +327,7 @@ void markTransactionFailed(const QSqlDatabase& db)
         db.driver()->setProperty(kFailedProperty, true);
 }
 
-Transaction::Transaction(const QString& databaseName, Writes writes)
+Transaction::Transaction(const QString& databaseName, Writes writes, const QString& schema) : m_schema(schema)
 {
     Database* database = Database::find(databaseName);
     if (!database)
@@ -344,7 +344,7 @@ Transaction::Transaction(const QString& databaseName, Writes writes)
         // its log already). SQLite takes the setting only between
         // transactions.
         if (writes != Writes::Data) {
-            standin::setCommitsReachDisk(m_db, false);
+            standin::setCommitsReachDisk(m_db, false, m_schema);
             m_commitWithoutSync = true;
         }
         // The write lock at once: waiting for it (busy time-out) or failing
@@ -403,7 +403,7 @@ void Transaction::restoreCommitSync() noexcept
         return;
     m_commitWithoutSync = false;
     try {
-        standin::setCommitsReachDisk(m_db, true);
+        standin::setCommitsReachDisk(m_db, true, m_schema);
     } catch (...) {
         // A connection that cannot be set back is not trusted with data: closed.
         m_db.close();

@@ -97,7 +97,10 @@ public:
     // (a process killed loses nothing: the system has it).
     enum class Writes { Data, SessionRowsOnly, RedoneIfLost };
 
-    explicit Transaction(const QString& databaseName = QStringLiteral("Data_Base"), Writes writes = Writes::Data);
+    // `schema`: the one schema a transaction whose commit does not wait for
+    // the disk writes, when the caller knows it (only its setting changes).
+    explicit Transaction(const QString& databaseName = QStringLiteral("Data_Base"), Writes writes = Writes::Data,
+                         const QString& schema = {});
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -114,6 +117,7 @@ private:
     QSqlDatabase m_db;
     bool m_active = false;
     bool m_commitWithoutSync = false;
+    QString m_schema;
 };
 
 // A part of the calling thread's open transaction that may fail without

@@ -200,6 +200,17 @@ void setCommitsReachDisk(QSqlDatabase& db, bool reachDisk)
     execRaw(handleOf(db), reachDisk ? toDisk : toSystem, {});
 }
 
+void setCommitsReachDisk(QSqlDatabase& db, bool reachDisk, const QString& schema)
+{
+    if (schema.isEmpty()) {
+        setCommitsReachDisk(db, reachDisk);
+        return;
+    }
+    if (!schemaNames().contains(schema, Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("Esquema desconhecido: %1").arg(schema));
+    execRaw(handleOf(db), QStringLiteral("PRAGMA %1.synchronous = %2;").arg(schema, reachDisk ? u"FULL" : u"NORMAL"), {});
+}
+
 void addPackageInstaller(PackageInstaller installer)
 {
     Registry& r = registry();

@@ -658,8 +658,11 @@ void TestStandIn::keptStatementRunsAgain()
 void TestStandIn::sessionRowsCommitWithoutWaitingForTheDisk_data()
 {
     QTest::addColumn<bool>("commit");
-    QTest::newRow("committed") << true;
-    QTest::newRow("rolled back") << false;
+    QTest::addColumn<QString>("schema");   // the one schema named to the transaction, if any
+    QTest::newRow("committed") << true << QString();
+    QTest::newRow("rolled back") << false << QString();
+    QTest::newRow("one schema, committed") << true << QStringLiteral("KORVA");
+    QTest::newRow("one schema, rolled back") << false << QStringLiteral("KORVA");
 }
 
 void TestStandIn::sessionRowsCommitWithoutWaitingForTheDisk()
@@ -669,14 +672,17 @@ void TestStandIn::sessionRowsCommitWithoutWaitingForTheDisk()
     // A work list's transaction does not wait for the disk; every later
     // commit on the connection does again, whatever ended the transaction.
     QFETCH(bool, commit);
+    QFETCH(QString, schema);
     auto level = [this](const QString& schema) {
         QSqlQuery q(m_database->connection());
         return q.exec(QStringLiteral("PRAGMA %1.synchronous").arg(schema)) && q.next() ? q.value(0).toInt() : -1;
     };
     QCOMPARE(level(QStringLiteral("KORVA")), 2);
     {
-        Transaction list(QStringLiteral("Data_Base"), Transaction::Writes::SessionRowsOnly);
+        Transaction list(QStringLiteral("Data_Base"), Transaction::Writes::SessionRowsOnly, schema);
         QCOMPARE(level(QStringLiteral("KORVA")), 1);
+        // Named, the schema alone is set; the others' commits still wait.
+        QCOMPARE(level(QStringLiteral("KORVA_PCP")), schema.isEmpty() ? 1 : 2);
         Query write;
         write.setSql(QStringLiteral("insert into korva.clausula_in (chave, numero) values (31, 7)"));
         write.execSql();
