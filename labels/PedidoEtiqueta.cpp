@@ -4,7 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaType>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 // The request's value fields, by kind.
 #define CAMPOS_LOGICOS(X)                                                                                            \
@@ -76,6 +78,18 @@ QVariant deVariante(const QJsonValue& json, const char* campo)
     return valor;
 }
 
+// A number of the field's type; a whole-number field refuses what it cannot hold.
+template <typename T>
+T numero(const QJsonValue& json, const char* campo)
+{
+    const double valor = json.toDouble();
+    if constexpr (std::is_integral_v<T>) {
+        if (!(valor >= double(std::numeric_limits<T>::min()) && valor <= double(std::numeric_limits<T>::max())))
+            throw std::runtime_error(std::string("pedido de etiqueta: número fora do intervalo em ") + campo);
+    }
+    return static_cast<T>(valor);
+}
+
 bool iguais(const QVariant& a, const QVariant& b)
 {
     return a.isValid() == b.isValid() && a.isNull() == b.isNull() && a.metaType() == b.metaType() && a == b;
@@ -115,7 +129,7 @@ TEtiqueta PedidoDoTexto(const QByteArray& texto)
         e.campo = o.value(QLatin1String(#campo)).toBool();
 #define LER_NUMERO(campo)                                                                                            \
     if (o.contains(QLatin1String(#campo)))                                                                          \
-        e.campo = static_cast<decltype(e.campo)>(o.value(QLatin1String(#campo)).toDouble());
+        e.campo = numero<decltype(e.campo)>(o.value(QLatin1String(#campo)), #campo);
 #define LER_TEXTO(campo)                                                                                             \
     if (o.contains(QLatin1String(#campo)))                                                                          \
         e.campo = o.value(QLatin1String(#campo)).toString();

@@ -14,6 +14,7 @@
 
 #include "BalancaDemo.h"
 #include "OracleSql.h"
+#include "PedidoEtiqueta.h"
 #include "SerialPacketSplitter.h"
 #include "TextosControlador.h"
 #include "U_KORVA.h"
@@ -129,6 +130,7 @@ private slots:
     void divisorDePacotes();
     void preenchimentoDeModelo();
     void tradutorOracle();
+    void pedidoDeEtiquetaGuardado();
 
 private:
     quint32 m_semente = 0;
@@ -341,6 +343,36 @@ void TestFuzz::tradutorOracle()
         // A statement is either translated whole or refused with a reason.
         QVERIFY(t.ok() || !t.error.isEmpty());
         platform::bindNames(sql);
+    }
+}
+
+void TestFuzz::pedidoDeEtiquetaGuardado()
+{
+    // A kept label request read back from the database, however damaged:
+    // a request or a refusal (std::runtime_error), never a crash; and a
+    // request read back is written again as the same text.
+    Gerador g(m_semente ^ 0x6u);
+    TEtiqueta modelo;
+    modelo.numeroCaixa = QStringLiteral("00000077001");
+    modelo.pesoLiquido = 18.25;
+    modelo.dataAbate = ValorNulo();
+    modelo.idOrdemVenda = QVariant(qlonglong(9007199254740993LL));
+    modelo.dataCongelamento = QDateTime(QDate(2024, 3, 9), QTime(13, 45));
+    modelo.codigoEmpresa = QStringLiteral("1");
+    const QString valido = QString::fromUtf8(PedidoParaTexto(modelo));
+    const QStringList pedacos{QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("["), QStringLiteral("]"),
+                              QStringLiteral("\"dataAbate\":"), QStringLiteral("\"qtdEtiquetas\":"),
+                              QStringLiteral("\"QDateTime\""), QStringLiteral("\"qlonglong\""), QStringLiteral("\"QObject*\""),
+                              QStringLiteral("\"std::nullptr_t\""), QStringLiteral("1e308"), QStringLiteral("null"),
+                              QStringLiteral(","), QStringLiteral("\"")};
+    for (qint64 i = 0; i < entradas() / 10; ++i) {
+        const QString texto = g.chance(60) ? g.mutado(valido) : g.texto(200, pedacos);
+        try {
+            const TEtiqueta lido = PedidoDoTexto(texto.toUtf8());
+            const QByteArray escrito = PedidoParaTexto(lido);
+            QCOMPARE(PedidoParaTexto(PedidoDoTexto(escrito)), escrito);
+        } catch (const std::runtime_error&) {
+        }
     }
 }
 

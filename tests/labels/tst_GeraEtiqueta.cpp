@@ -646,6 +646,7 @@ void TestGeraEtiqueta::pedidoGuardadoImprimeIgual()
 
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, PedidoDoTexto("{\"dataAbate\": [\"TipoQueNaoExiste\", 1]}"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, PedidoDoTexto("não é um pedido"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PedidoDoTexto("{\"qtdEtiquetas\": 1e308}"));
 }
 
 void TestGeraEtiqueta::spoolerSemImpressoraNaoSeguraAPorta()
