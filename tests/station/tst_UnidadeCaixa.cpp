@@ -533,6 +533,8 @@ void TestUnidadeCaixa::operadorDescartaAEtiquetaQueEspera()
     AvisoEtiquetas& aviso = AvisoEtiquetas::instancia();
     QTRY_VERIFY_WITH_TIMEOUT(aviso.mensagemAberta() && aviso.mensagemAberta()->btnNao->isVisible(), 10000);
     QTRY_COMPARE(aviso.pendentes(), 3);
+    qInfo("a kept box label request: %s bytes",
+          qPrintable(valor(QStringLiteral("SELECT MAX(LENGTH(PEDIDO)) FROM KORVA_PCP.ETIQUETA_PENDENTE")).toString()));
     TF_MensagemPadrao* mensagem = aviso.mensagemAberta();
     QVERIFY2(mensagem->btnNao->text().endsWith(numeros.first()), qPrintable(mensagem->btnNao->text()));
     QVERIFY2(mensagem->lblMsg->text().contains(QStringLiteral("3")), qPrintable(mensagem->lblMsg->text()));
