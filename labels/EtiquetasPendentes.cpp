@@ -2,11 +2,9 @@
 
 #include <QDebug>
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QWaitCondition>
-#include <atomic>
 
 #include "AnotacoesTsan.h"
 #include "AvisoEtiquetas.h"
@@ -24,14 +22,16 @@ struct Estado {
     QMutex trava;
     QWaitCondition sinal;
     QSet<qint64> naFila;                 // queued or being printed
-    QHash<qint64, QString> semLayout;    // cannot be made in this run: kept for the next
+    QSet<qint64> semLayout;              // cannot be made in this run: kept for the next
     QSet<qint64> descartar;              // asked by the operator
     QSet<qint64> naoExcluidas;           // printed (or dropped), the row's delete failed: never queued again
     bool encerrando = false;
+    // The label its printer holds up, told to the operator (0: none).
+    qint64 cabeca = 0;
+    QString caixaCabeca;
     // A table read at a run's start and a label's row deleted after its
     // print do not interleave: a label is never both deleted and queued again.
     QMutex tabela;
-    std::atomic<bool> avisoPendente{false};
 };
 
 Estado& estado()
@@ -42,16 +42,32 @@ Estado& estado()
 
 void log(const QString& texto) { qWarning().noquote() << texto; }
 
-// The operator's figures follow the count; one update on its way at a time.
-void publicar(qint64 cabeca = 0, const QString& numeroCabeca = {})
+// The operator's figures follow the count and the label held up.
+void publicar()
 {
     Estado& e = estado();
     int n = 0;
+    qint64 cabeca = 0;
+    QString caixaCabeca;
     {
         QMutexLocker trava(&e.trava);
         n = int(e.naFila.size() + e.semLayout.size());
+        cabeca = e.cabeca;
+        caixaCabeca = e.caixaCabeca;
     }
-    AvisoEtiquetas::instancia().Pendentes(n, cabeca, numeroCabeca);
+    AvisoEtiquetas::instancia().Pendentes(n, cabeca, caixaCabeca);
+}
+
+// The label leaves the queue (printed, dropped or kept for later); it holds
+// nothing up any more.
+void sairDaFila(Estado& e, qint64 id)
+{
+    e.naFila.remove(id);
+    e.descartar.remove(id);
+    if (e.cabeca == id) {
+        e.cabeca = 0;
+        e.caixaCabeca.clear();
+    }
 }
 
 // The label's row goes once the printer has it. A row that cannot be deleted
@@ -63,7 +79,7 @@ void concluir(const Pendente& p, bool guardada, const QString& motivo)
     bool excluida = true;
     if (guardada) {
         try {
-            Excluir(p.idRegistro, QStringLiteral("data_base"));
+            Excluir(p.idRegistro);
         } catch (const std::exception& erro) {
             excluida = false;
             log(QStringLiteral("Etiqueta da caixa %1 (registro %2) %3, mas continua pendente na base: %4")
@@ -76,8 +92,7 @@ void concluir(const Pendente& p, bool guardada, const QString& motivo)
     // Deleted again at the next run's start; this process does not print it again.
     if (!excluida)
         e.naoExcluidas.insert(p.idRegistro);
-    e.naFila.remove(p.idRegistro);
-    e.descartar.remove(p.idRegistro);
+    sairDaFila(e, p.idRegistro);
 }
 
 // The rows of labels done whose delete failed, tried again (the table lock held).
@@ -158,12 +173,18 @@ void imprimirNaFila(const Pendente& p, bool guardada)
                     .arg(p.idRegistro));
             Estado& e = estado();
             QMutexLocker trava(&e.trava);
-            e.naFila.remove(p.idRegistro);
+            sairDaFila(e, p.idRegistro);
             if (guardada && !e.encerrando)
-                e.semLayout.insert(p.idRegistro, p.numeroCaixa);
+                e.semLayout.insert(p.idRegistro);
             return;
         }
-        publicar(p.idRegistro, p.numeroCaixa);
+        {
+            Estado& e = estado();
+            QMutexLocker trava(&e.trava);
+            e.cabeca = p.idRegistro;
+            e.caixaCabeca = p.numeroCaixa;
+        }
+        publicar();
         pausar(p.idRegistro, PausaAntesDaTentativaMs(tentativa));
     }
 }
@@ -243,6 +264,7 @@ int Aguardando()
     return int(e.naFila.size() + e.semLayout.size());
 }
 
+
 void Descartar(qint64 idRegistro)
 {
     Estado& e = estado();
@@ -268,6 +290,8 @@ void Esquecer()
     e.naFila.clear();
     e.semLayout.clear();
     e.descartar.clear();
+    e.cabeca = 0;
+    e.caixaCabeca.clear();
 }
 
 void Reabrir()

@@ -11,7 +11,6 @@
 #include "ErroModulo.h"
 #include "DateTimeValue.h"
 #include "ErrosLeitura.h"
-#include "EtiquetasPendentes.h"
 #include "U_ProducaoAutomatizada.h"
 #include "U_ThreadLeitura.h"
 #include "ValidacaoCaixa.h"
@@ -151,10 +150,8 @@ void GuardarEtiquetaErro(TThreadLeitura& run, double idRegistro)
         return;
     }
     // The pre-label names the box for the operator; the label carries the record's id.
-    etiquetas_pendentes::Pendente etiqueta{
-        qint64(idRegistro), run.FNumeroCaixa.trimmed(),
-        run.Janela().PedidoEtiquetaErro(1, idTexto, run.idioma_padrao, *layout)};
-    run.GuardarEtiqueta(idRegistro, etiqueta.numeroCaixa, std::move(etiqueta.pedido));
+    run.GuardarEtiqueta(idRegistro, run.FNumeroCaixa.trimmed(),
+                        run.Janela().PedidoEtiquetaErro(1, idTexto, run.idioma_padrao, *layout));
 }
 
 void GravarRegistroErroCiclo(TThreadLeitura& run)

@@ -513,12 +513,13 @@ void TestUnidadeCaixa::impressoraRecusaEDepoisAceita()
 }
 
 // The label a refusing printer holds at the head can be dropped by the
-// operator, from the message: it is never printed, its row goes, and the
-// labels behind it print once the printer is back.
+// operator, from the message, also while new boxes keep coming: it is never
+// printed, its row goes, and the labels behind it print once the printer is
+// back.
 void TestUnidadeCaixa::operadorDescartaAEtiquetaQueEspera()
 {
     const int primeira = 81001;
-    configurar(Destino{}, 3, primeira);
+    configurar(Destino{}, 4, primeira);
     ImpressoraComFalhas impressora(m_estacao->pastaTemporaria());
     impressora.recusar(true);
     sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ?"), {impressora.porta()});
@@ -541,13 +542,18 @@ void TestUnidadeCaixa::operadorDescartaAEtiquetaQueEspera()
     auto* figura = m_estacao->janela()->findChild<QLabel*>(QStringLiteral("lbEtiquetasPendentes"));
     QVERIFY(figura);
     QVERIFY2(figura->text().endsWith(QStringLiteral(" 3")), qPrintable(figura->text()));
+    // A new box's label queues behind: the held-up one can still be dropped.
+    QCOMPARE(enviar(controlador, caixa(primeira + 3, 18003)), QByteArray(kTransacaoOk));
+    QTRY_COMPARE(aviso.pendentes(), 4);
+    QVERIFY(mensagem->btnNao->isVisible());
+    QVERIFY2(mensagem->btnNao->text().endsWith(numeros.first()), qPrintable(mensagem->btnNao->text()));
     mensagem->btnNao->click();
-    QTRY_COMPARE(aviso.pendentes(), 2);
+    QTRY_COMPARE(aviso.pendentes(), 3);
 
     impressora.recusar(false);
-    QTRY_VERIFY_WITH_TIMEOUT(impressora.etiquetas() >= 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(impressora.etiquetas() >= 3, 30000);
     QTRY_COMPARE(aviso.pendentes(), 0);
-    QCOMPARE(impressora.caixas(), numeros.mid(1));
+    QCOMPARE(impressora.caixas(), numerosDasCaixas(primeira).mid(1));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.ETIQUETA_PENDENTE")).toInt(), 0);
     QVERIFY2(figura->text().endsWith(QStringLiteral(" 0")), qPrintable(figura->text()));
     QVERIFY(m_estacao->pararEstacao());
