@@ -146,8 +146,7 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
     linhas.resize(estacoes);
 
     const QStringList onde = banco.noServidor()
-        ? QStringList{QStringLiteral("--server"), QStringLiteral("postgresql:///%1?host=%2")
-                                                     .arg(banco.nomeBancoServidor(), qEnvironmentVariable("KORVA_TEST_SERVER"))}
+        ? QStringList{QStringLiteral("--server"), banco.uriServidor()}
         : QStringList{QStringLiteral("--database"), banco.pastaBanco()};
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

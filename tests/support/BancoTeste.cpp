@@ -79,6 +79,11 @@ QString BancoTeste::senhaPapel()
     return QStringLiteral("K7Q2M9X4R1T8V5B3N6C0Z2L4P7W9D");
 }
 
+QString BancoTeste::uriServidor() const
+{
+    return QStringLiteral("postgresql:///%1?host=%2").arg(m_bancoServidor, m_pastaServidor);
+}
+
 QSqlDatabase BancoTeste::conexaoHost() const
 {
     return QSqlDatabase::database(m_nomeConexao, false);

@@ -33,6 +33,9 @@ public:
     bool noServidor() const { return !m_bancoServidor.isEmpty(); }
     // The test's database on the server (empty on the stand-in).
     QString nomeBancoServidor() const { return m_bancoServidor; }
+    // What station-host's --server takes to reach the test's database as a
+    // station does (on the server).
+    QString uriServidor() const;
     // The stand-in's database directory (on the stand-in).
     QString pastaBanco() const { return m_pasta.filePath(QStringLiteral("banco")); }
 
