@@ -7,6 +7,7 @@
 // second and reply latencies as benchmark figures.
 #include "BancoTeste.h"
 #include "FiguraBench.h"
+#include "LinhasVeltrisca.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,9 +15,6 @@
 #include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,24 +25,15 @@
 
 namespace {
 
+using namespace linhas_veltrisca;
+
 // Boxes per line (KORVA_CAIXAS_POR_LINHA for shorter trials).
 const int kCaixas = qEnvironmentVariableIsSet("KORVA_CAIXAS_POR_LINHA") ? qEnvironmentVariableIntValue("KORVA_CAIXAS_POR_LINHA") : 500;
 
-quint16 portaLivre()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost);
-    return servidor.serverPort();
-}
-
 // One line's station and its controller; the controller's output, read as it
 // comes, times each reply.
-struct Linha {
-    int id;
-    QString estacao;
-    int primeiraPreEtiqueta;
-    int ordem;
-    quint16 porta = 0;
+struct Linha : LinhaVeltrisca {
+    explicit Linha(const LinhaVeltrisca& linha) : LinhaVeltrisca(linha) {}
     std::unique_ptr<QProcess> host;
     std::unique_ptr<QProcess> controlador;
     QByteArray pendente;
@@ -61,50 +50,7 @@ class TestDuasEstacoes : public QObject {
 private slots:
     void linhasNoMesmoBanco_data();
     void linhasNoMesmoBanco();
-
-private:
-    void prepararLinha(BancoTeste& banco, const Linha& linha, const QString& impressora);
 };
-
-void TestDuasEstacoes::prepararLinha(BancoTeste& banco, const Linha& linha, const QString& impressora)
-{
-    // Line 3 of the demo is the model: a second line is its copy, with an
-    // order of its own (a copy of order 4) and a terminal of its own.
-    if (linha.id != 3) {
-        // Copies of rows with a few columns changed, the same on both backends.
-        const auto executar = [&](const QString& comando) {
-            QSqlQuery consulta(banco.conexaoHost());
-            if (!consulta.exec(comando))
-                QFAIL(qPrintable(consulta.lastError().text()));
-        };
-        const auto copiar = [&](const QString& tabela, const QString& onde, const QString& mudancas) {
-            executar(QStringLiteral("CREATE TEMPORARY TABLE COPIA AS SELECT * FROM %1 WHERE %2").arg(tabela, onde));
-            executar(QStringLiteral("UPDATE COPIA SET %1").arg(mudancas));
-            executar(QStringLiteral("INSERT INTO %1 SELECT * FROM COPIA").arg(tabela));
-            executar(QStringLiteral("DROP TABLE COPIA"));
-        };
-        const QString id = QString::number(linha.id);
-        copiar(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("ID_LINHA_PRODUCAO = 3"),
-               QStringLiteral("ID_LINHA_PRODUCAO = %1, DESCRICAO = 'LINHA %1 - DESOSSA VELTRISCA'").arg(id));
-        copiar(QStringLiteral("KORVA_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP = 4"),
-               QStringLiteral("ID_TABELA_PCP = %1, ID_LINHA_PRODUCAO = %2").arg(linha.ordem).arg(id));
-        copiar(QStringLiteral("KORVA_PCP.ITEM_TABELA_PCP"), QStringLiteral("ID_TABELA_PCP = 4"),
-               QStringLiteral("ID_ITEM_TABELA_PCP = ID_ITEM_TABELA_PCP + 1000, ID_TABELA_PCP = %1").arg(linha.ordem));
-        copiar(QStringLiteral("KORVA_PCP.PARAMETRO_BALANCA"), QStringLiteral("ESTACAO = 'ESTACAO-DEMO'"),
-               QStringLiteral("ID_PARAMETRO_BALANCA = ID_PARAMETRO_BALANCA + 1000, ESTACAO = '%1'").arg(linha.estacao));
-        banco.sql(QStringLiteral("INSERT INTO KORVA_PCP.USUARIO_LINHA_PRODUCAO (USUARIO, ID_LINHA_PRODUCAO) VALUES ('OPERADOR', ?)"),
-                  {linha.id});
-    }
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.LINHA_PRODUCAO SET HOST_AUTOMATIZACAO = '127.0.0.1', PORT_AUTOMATIZACAO = ? "
-                             "WHERE ID_LINHA_PRODUCAO = ?"),
-              {linha.porta, linha.id});
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = ? WHERE ESTACAO = ?"),
-              {impressora, linha.estacao});
-    for (int id = linha.primeiraPreEtiqueta; id < linha.primeiraPreEtiqueta + kCaixas; ++id)
-        banco.sql(QStringLiteral("INSERT INTO KORVA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, ID_LINHA_PRODUCAO, SEQUENCIAL_PRODUTO) "
-                                 "VALUES (?, ?, 1)"),
-                  {id, linha.id});
-}
 
 void TestDuasEstacoes::linhasNoMesmoBanco_data()
 {
@@ -119,39 +65,15 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
     BancoTeste banco;
     QTemporaryDir pasta;
 
-    // Lots of up to 100 kg per product and day on both lines' orders, so
-    // both stations open and fill lots of the same date at once.
-    // (no samples: every box is registered, and station-host stops after all of them).
-    banco.sql(QStringLiteral("INSERT INTO KORVA_PEC.DESTINO_ABATE (ID_DESTINO_ABATE, DESCRICAO, UTILIZA_SEPARACAO_LOTE, "
-                             "QTDE_MAXIMA_KG_LOTE, TEMPO_PARADA_LOTE, UTILIZA_COLETA_LOTE) "
-                             "VALUES (10, 'LOTES SEM AMOSTRA', 1, 100, 1, 0)"));
-    banco.sql(QStringLiteral("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, ID_DESTINO_ABATE) "
-                             "VALUES (10, 1, 10)"));
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.TABELA_PCP SET ID_ORDEM_VENDA = 10 WHERE ID_TABELA_PCP IN (4, 5)"));
-    // Room for every box: the demo orders plan 2000 kg, about 110 boxes an item.
-    banco.sql(QStringLiteral("UPDATE KORVA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 100000 WHERE ID_TABELA_PCP IN (4, 5)"));
-    std::vector<Linha> linhas(2);
-    linhas[0].id = 3;
-    linhas[0].estacao = QStringLiteral("ESTACAO-DEMO");
-    linhas[0].primeiraPreEtiqueta = 100001;
-    linhas[0].ordem = 4;
-    linhas[1].id = 9;
-    linhas[1].estacao = QStringLiteral("ESTACAO-LINHA-9");
-    linhas[1].primeiraPreEtiqueta = 200001;
-    linhas[1].ordem = 6;
-    for (Linha& linha : linhas) {
-        linha.porta = portaLivre();
-        prepararLinha(banco, linha, pasta.filePath(linha.estacao + QStringLiteral(".zpl")));
+    // Both lines' orders fill lots of the same product and date at once.
+    prepararPedidos(banco);
+    std::vector<Linha> linhas;
+    for (const LinhaVeltrisca& linha : linhasDemo()) {
+        linhas.emplace_back(linha);
+        prepararLinha(banco, linha, pasta.filePath(linha.estacao + QStringLiteral(".zpl")), kCaixas);
     }
-    linhas.resize(estacoes);
-
-    const QStringList onde = banco.noServidor()
-        ? QStringList{QStringLiteral("--server"), banco.uriServidor()}
-        : QStringList{QStringLiteral("--database"), banco.pastaBanco()};
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    ambiente.insert(QStringLiteral("KORVA_STATION_SETTINGS"), pasta.filePath(QStringLiteral("deployment.ini")));
-    ambiente.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), BancoTeste::senhaPapel());
+    linhas.erase(linhas.begin() + estacoes, linhas.end());
+    const QProcessEnvironment ambiente = ambienteHost(pasta.filePath(QStringLiteral("deployment.ini")));
 
     // Every statement of the module is one transaction on the server (a
     // block with several statements one for all): the database's count of
@@ -168,11 +90,7 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
         // Its output goes to a file: waiting on one process reads no other's pipe.
         linha.host->setProcessChannelMode(QProcess::MergedChannels);
         linha.host->setStandardOutputFile(pasta.filePath(linha.estacao + QStringLiteral(".log")));
-        linha.host->start(QStringLiteral(STATION_HOST_PATH),
-                          onde + QStringList{QStringLiteral("--user"), QStringLiteral("OPERADOR"),
-                           QStringLiteral("--station"), linha.estacao, QStringLiteral("--line"), QString::number(linha.id),
-                           QStringLiteral("--start"), QStringLiteral("--modeless"), QStringLiteral("--stop-after-boxes"),
-                           QString::number(kCaixas)});
+        linha.host->start(QStringLiteral(STATION_HOST_PATH), argumentosHost(banco, linha, kCaixas));
         // The controller connects once the station listens.
         linha.controlador = std::make_unique<QProcess>();
         connect(linha.controlador.get(), &QProcess::readyReadStandardOutput, this, [&linha, &relogio] {
@@ -197,11 +115,7 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
                 }
             }
         });
-        linha.controlador->start(QStringLiteral(VELTRISCA_CONTROLLER_PATH),
-                                 {QStringLiteral("--port"), QString::number(linha.porta), QStringLiteral("--count"),
-                                  QString::number(kCaixas), QStringLiteral("--first-id"),
-                                  QString::number(linha.primeiraPreEtiqueta), QStringLiteral("--terminator"),
-                                  QStringLiteral("\\r\\n"), QStringLiteral("--retry-ms"), QStringLiteral("200")});
+        linha.controlador->start(QStringLiteral(VELTRISCA_CONTROLLER_PATH), argumentosControlador(linha, kCaixas));
     }
     // Each box is answered within a few seconds at most; the whole run gets
     // a minute per hundred boxes.
