@@ -7,8 +7,11 @@
 #include "StandIn.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -52,6 +55,55 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
                             + u']');
 }
 
+// The statements of a script written for the server, one by one: the driver
+// reports only the first statement's failure of a script sent whole. Splits on
+// ';' outside quotes, comments and dollar-quoted bodies.
+QStringList statementsOf(const QString& script)
+{
+    QStringList statements;
+    QString current;
+    for (qsizetype i = 0; i < script.size();) {
+        const QChar c = script[i];
+        qsizetype end = i + 1;
+        if (c == u'\'' || c == u'"') {
+            end = script.indexOf(c, i + 1);
+            while (end >= 0 && end + 1 < script.size() && script[end + 1] == c)
+                end = script.indexOf(c, end + 2);
+            end = end < 0 ? script.size() : end + 1;
+        } else if (script.mid(i, 2) == u"--") {
+            end = script.indexOf(u'\n', i);
+            end = end < 0 ? script.size() : end;
+        } else if (script.mid(i, 2) == u"/*") {
+            end = script.indexOf(QStringLiteral("*/"), i + 2);
+            end = end < 0 ? script.size() : end + 2;
+        } else if (c == u'$') {
+            static const QRegularExpression tag(QStringLiteral("\\$[A-Za-z_]*\\$"));
+            const auto m = tag.match(script, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                end = script.indexOf(m.captured(), i + m.capturedLength());
+                end = end < 0 ? script.size() : end + m.capturedLength();
+            }
+        } else if (c == u';') {
+            if (!current.trimmed().isEmpty())
+                statements << current.trimmed();
+            current.clear();
+            ++i;
+            continue;
+        }
+        current += script.mid(i, end - i);
+        i = end;
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+void execScript(QSqlDatabase& db, const QString& script)
+{
+    for (const QString& statement : statementsOf(script))
+        exec(db, statement);
+}
+
 QStringList column(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -63,9 +115,21 @@ QStringList column(QSqlDatabase& db, const QString& sql)
     return values;
 }
 
-QSqlDatabase connect(const Address& address, const QString& connectionName)
+// A name the server's statistics show for a connection: letters, digits and
+// a few marks only, as it goes into the connection string.
+QString applicationNameOption(const QString& name)
+{
+    QString plain;
+    for (const QChar c : name)
+        plain += c.isLetterOrNumber() || QStringLiteral(" _.-#").contains(c) ? c : u'_';
+    return QStringLiteral("application_name='%1'").arg(plain.left(63));
+}
+
+QSqlDatabase connect(const Address& address, const QString& connectionName,
+                     const QString& applicationName = QStringLiteral("korva"))
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kDriver), connectionName);
+    db.setConnectOptions(applicationNameOption(applicationName));
     db.setHostName(address.host);
     if (address.port > 0)
         db.setPort(address.port);
@@ -89,7 +153,6 @@ QString identifier(const QString& name)
 void build(QSqlDatabase& db, const QString& database, bool withDemoData)
 {
     initServerScripts();
-    exec(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS orafce"));
     // orafce's functions answer before PostgreSQL's own, as on Oracle; an
     // unqualified name finds the enterprise schemas' objects, as Oracle's
     // public synonyms do (and the stand-in's attached schemas); dates are
@@ -102,33 +165,43 @@ void build(QSqlDatabase& db, const QString& database, bool withDemoData)
     exec(db, QStringLiteral("SET datestyle = 'ISO, DMY'"));
     for (const QString& schema : platform::standin::schemaNames())
         exec(db, QStringLiteral("CREATE SCHEMA ") + schema);
-    exec(db, readResource(QStringLiteral(":/enterprise/sql/server/catalog.sql")));
+    execScript(db, readResource(QStringLiteral(":/enterprise/sql/server/catalog.sql")));
 
     QStringList scripts = schemaScripts();
     if (withDemoData)
         scripts += demoScripts();
     for (const QString& script : scripts) {
         if (script.endsWith(QLatin1String("demo.sql")))
-            exec(db, readResource(QStringLiteral(":/enterprise/sql/server/packages.sql")));
+            execScript(db, readResource(QStringLiteral(":/enterprise/sql/server/packages.sql")));
         for (const QString& statement : platform::serverScript(readResource(script)))
             exec(db, statement);
     }
     if (!withDemoData)
-        exec(db, readResource(QStringLiteral(":/enterprise/sql/server/packages.sql")));
+        execScript(db, readResource(QStringLiteral(":/enterprise/sql/server/packages.sql")));
+}
 
-    // The database users the data names log in; every user works on every
-    // schema, as the enterprise role grants.
-    QStringList users = column(db, QStringLiteral("SELECT DISTINCT usuario FROM korva.empresas_permitidas "
-                                                  "UNION SELECT DISTINCT usuario FROM korva_pcp.usuario_linha_producao"));
-    users << QStringLiteral("KORVA");
-    for (const QString& user : users)
-        exec(db, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$")
-                     .arg(identifier(user)));
+// The station role may read and write the enterprise tables, take sequence
+// numbers and call the package functions; it deletes only what the station
+// removes itself (printed labels, its session's parameters). It cannot
+// create, alter or drop anything, nor read the stored role passwords.
+void grantStationRights(QSqlDatabase& db, const Roles& roles)
+{
+    const QString station = identifier(roles.station);
+    const QString owner = identifier(roles.owner);
     for (const QString& schema : platform::standin::schemaNames()) {
-        exec(db, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(schema));
-        exec(db, QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA %1 TO PUBLIC").arg(schema));
-        exec(db, QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA %1 TO PUBLIC").arg(schema));
+        exec(db, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, station));
+        exec(db, QStringLiteral("GRANT SELECT, INSERT, UPDATE ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, station));
+        exec(db, QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, station));
+        exec(db, QStringLiteral("REVOKE EXECUTE ON ALL ROUTINES IN SCHEMA %1 FROM PUBLIC").arg(schema));
+        exec(db, QStringLiteral("GRANT EXECUTE ON ALL ROUTINES IN SCHEMA %1 TO %2").arg(schema, station));
+        // What the owner adds later (a newer script) is the station's alike.
+        exec(db, QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT SELECT, INSERT, UPDATE ON TABLES TO %3")
+                     .arg(owner, schema, station));
+        exec(db, QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO %3")
+                     .arg(owner, schema, station));
     }
+    exec(db, QStringLiteral("GRANT DELETE ON KORVA_PCP.ETIQUETA_PENDENTE, KORVA.KORVA_SESSION TO %1").arg(station));
+    exec(db, QStringLiteral("GRANT SELECT ON public.ora_setting, public.ora_session_table TO %1").arg(station));
 }
 
 void storeRolePassword(QSqlDatabase& db, const QString& role, const QString& password)
@@ -169,19 +242,37 @@ bool parseUri(const QString& uri, Address& address, QString& error)
     return true;
 }
 
-void createDatabase(const Address& admin, bool withDemoData)
+QString scramVerifier(const QString& password)
 {
-    const QString name = QStringLiteral("create#") + QUuid::createUuid().toString(QUuid::Id128);
+    // RFC 5802 / 7677, as the server's own client tools write it.
+    constexpr int iterations = 4096;
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(salt.data()),
+                                         reinterpret_cast<quint32*>(salt.data() + salt.size()));
+    const QByteArray salted = QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, password.normalized(QString::NormalizationForm_KC).toUtf8(), salt, iterations, 32);
+    auto hmac = [&](const char* text) {
+        return QMessageAuthenticationCode::hash(QByteArray(text), salted, QCryptographicHash::Sha256);
+    };
+    const QByteArray storedKey = QCryptographicHash::hash(hmac("Client Key"), QCryptographicHash::Sha256);
+    const QByteArray serverKey = hmac("Server Key");
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
+             QString::fromLatin1(serverKey.toBase64()));
+}
+
+namespace {
+
+// Runs `work` on a connection to `address`, closed and removed afterwards.
+template <typename Work>
+void withConnection(const Address& address, const QString& purpose, Work work)
+{
+    const QString name = purpose + u'#' + QUuid::createUuid().toString(QUuid::Id128);
     {
-        QSqlDatabase db = connect(admin, name);
+        QSqlDatabase db = connect(address, name);
         try {
-            build(db, admin.database, withDemoData);
-            QString password = platform::deployment::rolePassword();
-            if (password.isEmpty()) {
-                password = platform::deployment::generateRolePassword();
-                platform::deployment::storeRolePassword(password);
-            }
-            storeRolePassword(db, QStringLiteral("KORVA_USER"), password);
+            work(db);
         } catch (...) {
             db.close();
             db = QSqlDatabase();
@@ -193,21 +284,78 @@ void createDatabase(const Address& admin, bool withDemoData)
     QSqlDatabase::removeDatabase(name);
 }
 
+QString literal(const QString& text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// A role created when missing; two provisionings at once may both try.
+void createRole(QSqlDatabase& db, const QString& role, const QString& attributes)
+{
+    exec(db, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 %2; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
+                 .arg(identifier(role), attributes));
+}
+
+} // namespace
+
+void provision(const Address& admin, const Roles& roles, const QString& stationPassword, bool withDemoData)
+{
+    if (roles.station.compare(admin.user, Qt::CaseInsensitive) == 0 || roles.station == roles.owner
+        || roles.owner.compare(admin.user, Qt::CaseInsensitive) == 0)
+        throw DatabaseError(QStringLiteral("O administrador, o dono e a estação precisam de papéis distintos: ")
+                            + QStringList{admin.user, roles.owner, roles.station}.join(QStringLiteral(", ")));
+    Address server = admin;
+    server.database = QStringLiteral("postgres");
+    withConnection(server, QStringLiteral("provision"), [&](QSqlDatabase& db) {
+        createRole(db, roles.owner, QStringLiteral("NOLOGIN"));
+        createRole(db, roles.station, QStringLiteral("LOGIN"));
+        exec(db, QStringLiteral("ALTER ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS")
+                     .arg(identifier(roles.station)));
+        if (!stationPassword.isEmpty())
+            exec(db, QStringLiteral("ALTER ROLE %1 PASSWORD %2").arg(identifier(roles.station), literal(scramVerifier(stationPassword))));
+        QSqlQuery exists(db);
+        exists.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+        exists.addBindValue(admin.database);
+        if (!exists.exec())
+            throw DatabaseError(exists.lastError().databaseText().trimmed());
+        if (!exists.next())
+            exec(db, QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(identifier(admin.database), identifier(roles.owner)));
+        // Only the roles that work in it reach the database.
+        exec(db, QStringLiteral("REVOKE CONNECT, TEMPORARY ON DATABASE %1 FROM PUBLIC").arg(identifier(admin.database)));
+        exec(db, QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2")
+                     .arg(identifier(admin.database), identifier(roles.station)));
+    });
+    withConnection(admin, QStringLiteral("provision"), [&](QSqlDatabase& db) {
+        exec(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS orafce"));
+        // The role check keeps a refused password out of the server's log.
+        exec(db, QStringLiteral("GRANT SET ON PARAMETER log_min_error_statement TO ") + identifier(roles.owner));
+        // Everything else is the owner's: built as the owner.
+        exec(db, QStringLiteral("SET ROLE ") + identifier(roles.owner));
+        if (column(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'korva_pcp'")).isEmpty())
+            build(db, admin.database, withDemoData);
+        QString password = platform::deployment::rolePassword();
+        if (password.isEmpty()) {
+            password = platform::deployment::generateRolePassword();
+            platform::deployment::storeRolePassword(password);
+        }
+        storeRolePassword(db, QStringLiteral("KORVA_USER"), password);
+        grantStationRights(db, roles);
+        exec(db, QStringLiteral("RESET ROLE"));
+    });
+}
+
 bool hasEnterpriseSchemas(const Address& address)
 {
-    const QString name = QStringLiteral("probe#") + QUuid::createUuid().toString(QUuid::Id128);
     bool found = false;
-    {
-        QSqlDatabase db = connect(address, name);
+    withConnection(address, QStringLiteral("probe"), [&](QSqlDatabase& db) {
         found = !column(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'korva_pcp'")).isEmpty();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
     return found;
 }
 
-void prepareConnection(QSqlDatabase& db)
+void prepareConnection(QSqlDatabase& db, const QString& enterpriseUser)
 {
+    exec(db, QStringLiteral("SELECT set_config('korva.usuario', ?, false)"), {enterpriseUser.toUpper()});
     // Oracle dates carry no zone: the server's clock reads in this machine's.
     exec(db, QStringLiteral("SET TIME ZONE '%1'")
                  .arg(QString::fromLatin1(QTimeZone::systemTimeZoneId()).replace(u'\'', QString())));
@@ -216,11 +364,12 @@ void prepareConnection(QSqlDatabase& db)
         exec(db, statements.join(QStringLiteral(";\n")));
 }
 
-QSqlDatabase openHostSession(const Address& address, const QString& connectionName, platform::HostSession& session)
+QSqlDatabase openHostSession(const Address& address, const QString& connectionName, const QString& enterpriseUser,
+                             platform::HostSession& session, const QString& applicationName)
 {
-    QSqlDatabase db = connect(address, connectionName);
+    QSqlDatabase db = connect(address, connectionName, applicationName);
     try {
-        prepareConnection(db);
+        prepareConnection(db, enterpriseUser);
     } catch (...) {
         db.close();
         db = QSqlDatabase();
@@ -229,7 +378,13 @@ QSqlDatabase openHostSession(const Address& address, const QString& connectionNa
     }
     session.driver = QLatin1String(kDriver);
     session.connectionName = connectionName;
-    session.prepareConnection = [](QSqlDatabase& connection, const QStringList&) { prepareConnection(connection); };
+    session.prepareConnection = [enterpriseUser](QSqlDatabase& connection, const QStringList& params) {
+        QString named;
+        for (const QString& param : params)
+            if (param.startsWith(QLatin1String("USER NAME=")))
+                named = param.mid(10).trimmed();
+        prepareConnection(connection, named.isEmpty() ? enterpriseUser : named);
+    };
     return db;
 }
 

@@ -24,26 +24,45 @@ struct Address {
 // (postgres:// alike). False, with `error` set, for anything else.
 bool parseUri(const QString& uri, Address& address, QString& error);
 
-// Builds the enterprise database in the (empty) database `admin` names,
-// connecting as its owner: the orafce extension, the schemas from the
-// stand-in's scripts written for the server, the package functions, the
-// demo data when asked, login roles for the database users the data names,
-// and the role password (see DeploymentSettings.h), stored hashed. Throws
+// Who owns the enterprise database on the server and who works in it.
+struct Roles {
+    QString owner = QStringLiteral("korva_owner");     // owns every object; never logs in
+    QString station = QStringLiteral("korva_station"); // the stations' login
+};
+
+// Sets up the enterprise database named by `admin` on a running server,
+// connecting as `admin` (a role that may create databases, roles and the
+// orafce extension): the owner role and the station login role when missing,
+// the database (owned by the owner) when missing, the orafce extension, the
+// schemas from the stand-in's scripts written for the server, the package
+// functions and the demo data when asked (as the owner, skipped when the
+// schemas are there already), and the station role's rights: only what the
+// module uses. The station role's password (when given) is sent as a
+// SCRAM-SHA-256 verifier, never in clear; the role password of the
+// deployment (DeploymentSettings.h) is stored hashed. Running it again keeps
+// the data and sets the password and the rights again. Throws
 // platform::DatabaseError.
-void createDatabase(const Address& admin, bool withDemoData);
+void provision(const Address& admin, const Roles& roles, const QString& stationPassword, bool withDemoData);
+
+// The SCRAM-SHA-256 verifier the server stores for `password`.
+QString scramVerifier(const QString& password);
 
 // True when the database holds the enterprise schemas already. Throws
 // platform::DatabaseError when the server cannot be reached.
 bool hasEnterpriseSchemas(const Address& address);
 
-// What every connection to the server does first: its session's clock zone
-// and its session-private tables. Throws platform::DatabaseError.
-void prepareConnection(QSqlDatabase& db);
+// What every connection to the server does first: its session's clock zone,
+// its session-private tables and the enterprise user it works for (what the
+// SQL function USER answers). Throws platform::DatabaseError.
+void prepareConnection(QSqlDatabase& db, const QString& enterpriseUser);
 
-// The host's session on the server: opens connection `connectionName` and
-// fills `session` so the module adopts it and opens its own per-thread
-// connections. Throws platform::DatabaseError.
-QSqlDatabase openHostSession(const Address& address, const QString& connectionName,
-                             platform::HostSession& session);
+// The host's session on the server: opens connection `connectionName` as
+// `address`'s login, working for `enterpriseUser`, and fills `session` so the
+// module adopts it and opens its own per-thread connections (named
+// `applicationName` on the server, for its statistics). Throws
+// platform::DatabaseError.
+QSqlDatabase openHostSession(const Address& address, const QString& connectionName, const QString& enterpriseUser,
+                             platform::HostSession& session,
+                             const QString& applicationName = QStringLiteral("korva"));
 
 } // namespace enterprise::server

@@ -17,7 +17,9 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     parser.setApplicationDescription(QStringLiteral("Opens the automated production station on a database."));
     parser.addHelpOption();
     const QCommandLineOption databaseOption(QStringLiteral("database"), QStringLiteral("Stand-in database directory."), QStringLiteral("DIR"));
-    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Database server instead of a stand-in directory: postgresql://[owner@]host[:port]/database or postgresql:///database?host=SOCKET-FOLDER (default: [database] server of the deployment file)."), QStringLiteral("URI"));
+    const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("Database server instead of a stand-in directory: postgresql://[station-role@]host[:port]/database or postgresql:///database?host=SOCKET-FOLDER (default: [database] server of the deployment file; role korva_station when the URI names none; its password from KORVA_DB_PASSWORD or ~/.pgpass)."), QStringLiteral("URI"));
+    const QCommandLineOption provisionOption(QStringLiteral("provision-server"), QStringLiteral("Set up the enterprise database on a running server as its administrator (postgresql://admin@host[:port]/database), with the station role korva_station whose password KORVA_STATION_PASSWORD gives, and exit."), QStringLiteral("URI"));
+    const QCommandLineOption demoDataOption(QStringLiteral("demo-data"), QStringLiteral("With --provision-server: load the demo data set too."));
     const QCommandLineOption createOption(QStringLiteral("create-demo"), QStringLiteral("Create a demo database in DIR and exit."), QStringLiteral("DIR"));
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Database user (default OPERADOR)."), QStringLiteral("NAME"));
     const QCommandLineOption modelessOption(QStringLiteral("modeless"), QStringLiteral("Open the station window modeless."));
@@ -37,7 +39,7 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     const QCommandLineOption demoPrinterOption(QStringLiteral("demo-printer-port"), QStringLiteral("TCP port of the label printer simulator (default: any free one)."), QStringLiteral("N"));
     const QCommandLineOption summaryOption(QStringLiteral("summary"), QStringLiteral("Print a summary of the run at the end; exit 1 unless every box message got its one record."));
     const QCommandLineOption screenshotAfterOption(QStringLiteral("screenshot-after-seconds"), QStringLiteral("Take the --screenshot picture S seconds after the window shows (default 1)."), QStringLiteral("S"));
-    parser.addOptions({screenshotAfterOption});
+    parser.addOptions({screenshotAfterOption, provisionOption, demoDataOption});
     parser.addOptions({demoOption, demoBoxesOption, demoIntervalOption, demoPrinterOption, summaryOption});
     parser.addOptions({stationOption, screenshotOption, databaseOption, serverOption, createOption, userOption, modelessOption, languageOption, companyOption,
                        lineOption, dateOption, startOption, monitorOption, boxesOption, secondsOption});
@@ -68,6 +70,8 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     database = parser.value(databaseOption);
     server = parser.isSet(serverOption) ? parser.value(serverOption) : platform::deployment::serverUri();
     createDemo = parser.value(createOption);
+    provisionServer = parser.value(provisionOption);
+    demoData = parser.isSet(demoDataOption);
     if (parser.isSet(userOption))
         user = parser.value(userOption).toUpper();
     modal = !parser.isSet(modelessOption);

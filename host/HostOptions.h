@@ -9,6 +9,8 @@ struct HostOptions {
     QString database;          // stand-in directory; empty: the demo database
     QString server;            // --server URI: the enterprise database on a PostgreSQL server instead
     QString createDemo;        // --create-demo DIR
+    QString provisionServer;   // --provision-server URI: set up the database on a server as its administrator
+    bool demoData = false;     // --demo-data: with it, the demo data set too
     QString user = QStringLiteral("OPERADOR");
     bool modal = true;
     int language = 1;

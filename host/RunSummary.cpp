@@ -10,13 +10,37 @@ qint64 RunSummary::lastRecord(const QString& databaseName)
     return qint64(q.fieldByName(QStringLiteral("N")).asFloat());
 }
 
-void RunSummary::readRecords(const QString& databaseName, qint64 afterRecord)
+namespace {
+
+// The records of `scope` among those after `afterRecord`.
+void selectRecords(platform::Query& q, const QString& columns, qint64 afterRecord, const RunSummary::Scope& scope)
+{
+    QString sql = QStringLiteral("select %1 from KORVA_PCP.PRODUCAO_AUTOMATICA where ID_PRODUCAO_AUTOMATICA > :ultimo")
+                      .arg(columns);
+    if (scope.line)
+        sql += QStringLiteral(" and (ID_LINHA_PRODUCAO = :linha or (ID_LINHA_PRODUCAO is null and USUARIO_CRIACAO = :usuario))");
+    q.setSql(sql);
+    q.bind(QStringLiteral("ultimo"), double(afterRecord));
+    if (scope.line) {
+        q.bind(QStringLiteral("linha"), double(*scope.line));
+        q.bind(QStringLiteral("usuario"), scope.user);
+    }
+    q.open();
+}
+
+} // namespace
+
+int RunSummary::countRecords(const QString& databaseName, const Scope& scope)
 {
     platform::Query q(databaseName);
-    q.setSql(QStringLiteral("select ID_LOTE_ENTRADA, MENSAGEM_ERRO from KORVA_PCP.PRODUCAO_AUTOMATICA "
-                            "where ID_PRODUCAO_AUTOMATICA > :ultimo"));
-    q.bind(QStringLiteral("ultimo"), double(afterRecord));
-    q.open();
+    selectRecords(q, QStringLiteral("count(*) N"), 0, scope);
+    return q.fieldByName(QStringLiteral("N")).asInteger();
+}
+
+void RunSummary::readRecords(const QString& databaseName, qint64 afterRecord, const Scope& scope)
+{
+    platform::Query q(databaseName);
+    selectRecords(q, QStringLiteral("ID_LOTE_ENTRADA, MENSAGEM_ERRO"), afterRecord, scope);
     records = q.recordCount();
     registered = 0;
     refused.clear();

@@ -20,8 +20,17 @@ struct RunSummary {
 
     // The highest station record id now, to read the run's records after it.
     static qint64 lastRecord(const QString& databaseName);
-    // Reads the records written after `afterRecord`.
-    void readRecords(const QString& databaseName, qint64 afterRecord);
+    // Whose records a station counts on a database other stations share: its
+    // line's, and those of boxes the database does not know (no line) that
+    // its user wrote; every record when no line is given.
+    struct Scope {
+        std::optional<int> line;
+        QString user;
+    };
+    // How many records of `scope` there are.
+    static int countRecords(const QString& databaseName, const Scope& scope);
+    // Reads the records of `scope` written after `afterRecord`.
+    void readRecords(const QString& databaseName, qint64 afterRecord, const Scope& scope);
 
     // The labels the station `terminal` has still to print.
     void readPendingLabels(const QString& databaseName, const QString& terminal);

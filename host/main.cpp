@@ -3,6 +3,7 @@
 // module and calls its three entry points in the documented order.
 #include "DatabaseError.h"
 #include "DemoLine.h"
+#include "DeploymentSettings.h"
 #include "EnterpriseStandIn.h"
 #include "HostOptions.h"
 #include "HostSessionSetup.h"
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -77,28 +79,57 @@ QString openHostSession(const HostOptions& options, platform::HostSession& sessi
     QString error;
     if (!enterprise::server::parseUri(options.server, address, error))
         throw platform::DatabaseError(error);
-    // A database without the enterprise schemas gets the demo data, built as
-    // the URI's user (its owner); the session is --user's.
+    // A station logs in with the station role; --user is the enterprise user
+    // it works for. The password: the URI's, KORVA_DB_PASSWORD, or libpq's own
+    // (~/.pgpass, PGPASSWORD).
     if (address.user.isEmpty())
-        address.user = options.user;
-    if (!enterprise::server::hasEnterpriseSchemas(address)) {
-        enterprise::server::createDatabase(address, true);
-        out() << "demo database created on " << address.database << Qt::endl;
-    }
-    address.user = options.user;
-    address.password = qEnvironmentVariable("KORVA_DB_PASSWORD");
-    enterprise::server::openHostSession(address, QStringLiteral("station-host"), session);
+        address.user = enterprise::server::Roles().station;
+    if (address.password.isEmpty())
+        address.password = qEnvironmentVariable("KORVA_DB_PASSWORD");
     const QString where = address.host.isEmpty() ? address.database : address.database + u'@' + address.host;
-    out() << "database: " << where << Qt::endl;
+    if (!enterprise::server::hasEnterpriseSchemas(address))
+        throw platform::DatabaseError(
+            QStringLiteral("the database %1 holds no enterprise schemas: set it up first with "
+                           "station-host --provision-server (see \"Many stations on one server\" in the README)")
+                .arg(where));
+    enterprise::server::openHostSession(address, QStringLiteral("station-host"), options.user, session,
+                                        QStringLiteral("korva ") + options.station);
+    out() << "database: " << where << " as " << address.user << Qt::endl;
     return where;
 }
 
-int countRecords()
+// The folder for the demo line's files: beside a stand-in database, or this
+// user's own for a database on a server.
+QString demoFolder(const HostOptions& options, const QString& database)
 {
-    platform::Query q(kHostDatabase);
-    q.setSql(QStringLiteral("select count(*) N from korva_pcp.producao_automatica"));
-    q.open();
-    return q.fieldByName(QStringLiteral("N")).asInteger();
+    if (options.server.isEmpty())
+        return database + QStringLiteral("/demo-line");
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/demo-line/")
+           + QString(database).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.@-]")), QStringLiteral("_"));
+}
+
+// --provision-server: the enterprise database set up on a running server by
+// its administrator, for the stations to log in with the station role.
+int provisionServer(const HostOptions& options)
+{
+    enterprise::server::Address admin;
+    QString error;
+    if (!enterprise::server::parseUri(options.provisionServer, admin, error))
+        return fail(64, error);
+    if (admin.password.isEmpty())
+        admin.password = qEnvironmentVariable("KORVA_DB_PASSWORD");
+    const QString stationPassword = qEnvironmentVariable("KORVA_STATION_PASSWORD");
+    if (stationPassword.isEmpty())
+        return fail(64, QStringLiteral("KORVA_STATION_PASSWORD is not set: the password the stations will log in with"));
+    const bool hadRolePassword = !platform::deployment::rolePassword().isEmpty();
+    const enterprise::server::Roles roles;
+    enterprise::server::provision(admin, roles, stationPassword, options.demoData);
+    out() << "database " << admin.database << " ready" << (options.demoData ? " with the demo data" : "")
+          << ": owned by " << roles.owner << ", stations log in as " << roles.station << Qt::endl;
+    if (!hadRolePassword)
+        out() << "a new role password is stored in " << platform::deployment::settingsFile()
+              << " ([database] role_password): copy it to every station's deployment file" << Qt::endl;
+    return 0;
 }
 
 // Plays the operator for automated runs: chooses line and date, presses
@@ -223,6 +254,8 @@ int main(int argc, char* argv[])
             out() << "demo database created in " << options.createDemo << Qt::endl;
             return 0;
         }
+        if (!options.provisionServer.isEmpty())
+            return provisionServer(options);
 
         platform::HostSession session;
         const QString directory = openHostSession(options, session);
@@ -236,8 +269,11 @@ int main(int argc, char* argv[])
         }
         host::leaveSessionParameters(kHostDatabase,
                                      host::sessionParameters(directory, options.user, options.language, options.company));
-        const int recordsBefore = countRecords();
-        const qint64 lastRecord = RunSummary::lastRecord(kHostDatabase);
+        // Without it the module's first statement fails, half-way into its start.
+        if (platform::deployment::rolePassword().isEmpty())
+            return fail(3, QStringLiteral("the role password is not set: set KORVA_ROLE_PASSWORD or role_password in the "
+                                          "[database] group of %1 (the value --provision-server or --create-demo stored)")
+                               .arg(platform::deployment::settingsFile()));
 
         std::unique_ptr<DemoLine> demo;
         if (!options.demo.isEmpty()) {
@@ -246,7 +282,7 @@ int main(int argc, char* argv[])
             settings.boxes = options.demoBoxes;
             settings.intervalMs = options.demoIntervalMs;
             settings.printerPort = options.demoPrinterPort;
-            settings.folder = directory + QStringLiteral("/demo-line");
+            settings.folder = demoFolder(options, directory);
             demo = std::make_unique<DemoLine>(settings);
             options.line = demo->lineId();
             QString problem;
@@ -257,6 +293,11 @@ int main(int argc, char* argv[])
             out() << "demo line: " << options.demo << ", " << options.demoBoxes << " boxes, labels in " << demo->jobFolder()
                   << Qt::endl;
         }
+
+        // A station counts its own line's records: other stations share the database.
+        const RunSummary::Scope ownRecords{options.line, options.user};
+        const int recordsBefore = RunSummary::countRecords(kHostDatabase, ownRecords);
+        const qint64 lastRecord = RunSummary::lastRecord(kHostDatabase);
 
         QLibrary module(QApplication::applicationDirPath() + QStringLiteral("/libProducaoAutomatica.so"));
         if (!module.load())
@@ -287,7 +328,7 @@ int main(int argc, char* argv[])
             out() << "window not shown" << Qt::endl;
         out() << "window closed" << Qt::endl;
         out() << "boxes processed: " << script.boxes() << Qt::endl;
-        out() << "records written: " << countRecords() - recordsBefore << Qt::endl;
+        out() << "records written: " << RunSummary::countRecords(kHostDatabase, ownRecords) - recordsBefore << Qt::endl;
         if (demo)
             demo->stopLine();
 
@@ -297,7 +338,7 @@ int main(int argc, char* argv[])
         if (options.summary || demo) {
             RunSummary summary;
             summary.boxesTaken = script.boxes();
-            summary.readRecords(kHostDatabase, lastRecord);
+            summary.readRecords(kHostDatabase, lastRecord, ownRecords);
             summary.readPendingLabels(kHostDatabase, options.station.toUpper());
             summary.seconds = script.seconds();
             if (demo) {

@@ -203,12 +203,16 @@ QSqlDatabase Database::openOwnConnection()
         db = QSqlDatabase::addDatabase(driver, name);
         db.setDatabaseName(valueOf(params, QStringLiteral("SERVER NAME")));
     }
-    const QString user = valueOf(params, QStringLiteral("USER NAME"));
-    if (!user.isEmpty())
-        db.setUserName(user);
-    const QString password = valueOf(params, QStringLiteral("PASSWORD"));
-    if (!password.isEmpty())
-        db.setPassword(password);
+    // A host session's login is the host's; the parameters' user is then the
+    // user the session works for, which the session's preparation applies.
+    if (!handle) {
+        const QString user = valueOf(params, QStringLiteral("USER NAME"));
+        if (!user.isEmpty())
+            db.setUserName(user);
+        const QString password = valueOf(params, QStringLiteral("PASSWORD"));
+        if (!password.isEmpty())
+            db.setPassword(password);
+    }
     if (!db.open()) {
         const QString message = db.lastError().text();
         db = QSqlDatabase();

@@ -31,24 +31,19 @@ void BancoTeste::criarNoServidor(const QString& pastaServidor)
 {
     m_pastaServidor = pastaServidor;
     m_bancoServidor = QStringLiteral("teste_") + QUuid::createUuid().toString(QUuid::Id128);
-    const QString admin = QStringLiteral("admin#") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase conexao = QSqlDatabase::addDatabase(QLatin1String(enterprise::server::kDriver), admin);
-        conexao.setHostName(pastaServidor);
-        conexao.setDatabaseName(QStringLiteral("korva"));
-        conexao.setUserName(QStringLiteral("korva"));
-        if (!conexao.open())
-            throw std::runtime_error(conexao.lastError().text().toStdString());
-        QSqlQuery criar(conexao);
-        if (!criar.exec(QStringLiteral("CREATE DATABASE ") + m_bancoServidor))
-            throw std::runtime_error(criar.lastError().text().toStdString());
-        conexao.close();
-    }
-    QSqlDatabase::removeDatabase(admin);
-    enterprise::server::createDatabase({pastaServidor, -1, m_bancoServidor, QStringLiteral("korva"), {}}, true);
+    // Set up as a plant's administrator does; the module works as a station.
+    const enterprise::server::Address admin{pastaServidor, -1, m_bancoServidor, QStringLiteral("korva"), {}};
+    enterprise::server::provision(admin, {}, {}, true);
+    m_nomeConexaoAdmin = QStringLiteral("admin#") + QUuid::createUuid().toString(QUuid::Id128);
+    QSqlDatabase conexao = QSqlDatabase::addDatabase(QLatin1String(enterprise::server::kDriver), m_nomeConexaoAdmin);
+    conexao.setHostName(pastaServidor);
+    conexao.setDatabaseName(m_bancoServidor);
+    conexao.setUserName(QStringLiteral("korva"));
+    if (!conexao.open())
+        throw std::runtime_error(conexao.lastError().text().toStdString());
     m_nomeConexao = QStringLiteral("host#") + QUuid::createUuid().toString(QUuid::Id128);
-    enterprise::server::openHostSession({pastaServidor, -1, m_bancoServidor, QStringLiteral("OPERADOR"), {}},
-                                        m_nomeConexao, m_sessao);
+    enterprise::server::openHostSession({pastaServidor, -1, m_bancoServidor, enterprise::server::Roles().station, {}},
+                                        m_nomeConexao, QStringLiteral("OPERADOR"), m_sessao);
 }
 
 BancoTeste::~BancoTeste()
@@ -60,6 +55,11 @@ BancoTeste::~BancoTeste()
     QSqlDatabase::removeDatabase(m_nomeConexao);
     if (m_bancoServidor.isEmpty())
         return;
+    {
+        QSqlDatabase conexao = QSqlDatabase::database(m_nomeConexaoAdmin, false);
+        conexao.close();
+    }
+    QSqlDatabase::removeDatabase(m_nomeConexaoAdmin);
     // The test's database goes with it, whatever sessions are left on it.
     const QString admin = QStringLiteral("admin#") + QUuid::createUuid().toString(QUuid::Id128);
     {
@@ -81,7 +81,8 @@ QString BancoTeste::senhaPapel()
 
 QString BancoTeste::uriServidor() const
 {
-    return QStringLiteral("postgresql:///%1?host=%2").arg(m_bancoServidor, m_pastaServidor);
+    return QStringLiteral("postgresql:///%1?host=%2&user=%3")
+        .arg(m_bancoServidor, m_pastaServidor, enterprise::server::Roles().station);
 }
 
 QSqlDatabase BancoTeste::conexaoHost() const
@@ -99,7 +100,7 @@ void BancoTeste::gravarParametrosHost(const QList<QPair<QString, QString>>& para
 
 QList<QVariantList> BancoTeste::sql(const QString& comando, const QVariantList& valores)
 {
-    QSqlQuery consulta(conexaoHost());
+    QSqlQuery consulta(noServidor() ? QSqlDatabase::database(m_nomeConexaoAdmin, false) : conexaoHost());
     if (!consulta.prepare(comando))
         throw std::runtime_error(consulta.lastError().text().toStdString());
     for (const QVariant& valor : valores)

@@ -39,8 +39,9 @@ public:
     // The stand-in's database directory (on the stand-in).
     QString pastaBanco() const { return m_pasta.filePath(QStringLiteral("banco")); }
 
-    // Plain SQL of the backend (SQLite or PostgreSQL) on the host's
-    // connection, for preparing and checking data.
+    // Plain SQL of the backend (SQLite or PostgreSQL) for preparing and
+    // checking data: on the host's connection, or on the server as its
+    // administrator (the station role may not change everything a test does).
     QList<QVariantList> sql(const QString& comando, const QVariantList& valores = {});
     // Packed boxes for a line: pre-labels primeira .. primeira + quantidade - 1,
     // their alphanumeric id the same number, none picked as a sample.
@@ -57,6 +58,7 @@ private:
 
     QTemporaryDir m_pasta;
     QString m_nomeConexao;
+    QString m_nomeConexaoAdmin; // on the server
     QString m_pastaServidor;
     QString m_bancoServidor;
     platform::HostSession m_sessao;

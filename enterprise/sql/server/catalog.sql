@@ -32,9 +32,12 @@ LANGUAGE sql STABLE AS $$
             (SELECT value::bigint FROM public.ora_setting WHERE name = 'CLOCK_OFFSET_SECONDS'), 0))))::oracle.date
 $$;
 
--- USER: the session's database user.
+-- USER: the enterprise user the session works for (stations log in with one
+-- role and name their user when they connect), else the session's login.
 CREATE FUNCTION public.ora_user() RETURNS text
-LANGUAGE sql STABLE AS $$ SELECT session_user::text $$;
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(nullif(current_setting('korva.usuario', true), ''), session_user::text)
+$$;
 
 -- SET ROLE role IDENTIFIED BY password: checks the password against the
 -- stored hash; the server itself has no role passwords.
@@ -74,5 +77,5 @@ $$;
 CREATE FUNCTION public.to_char(p_value timestamp, p_mask text, p_nls text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$ SELECT pg_catalog.to_char(p_value, p_mask) $$;
 
-GRANT ALL ON public.ora_setting TO PUBLIC;
-GRANT SELECT ON public.ora_session_table TO PUBLIC;
+-- Who reads these is granted when the database is provisioned.
+REVOKE ALL ON public.ora_setting, public.ora_session_table FROM PUBLIC;
