@@ -34,16 +34,40 @@ void BancoTeste::criarNoServidor(const QString& pastaServidor)
     // Set up as a plant's administrator does; the module works as a station.
     const enterprise::server::Address admin{pastaServidor, -1, m_bancoServidor, QStringLiteral("korva"), {}};
     enterprise::server::provision(admin, {}, {}, true);
-    m_nomeConexaoAdmin = QStringLiteral("admin#") + QUuid::createUuid().toString(QUuid::Id128);
-    QSqlDatabase conexao = QSqlDatabase::addDatabase(QLatin1String(enterprise::server::kDriver), m_nomeConexaoAdmin);
-    conexao.setHostName(pastaServidor);
-    conexao.setDatabaseName(m_bancoServidor);
-    conexao.setUserName(QStringLiteral("korva"));
-    if (!conexao.open())
-        throw std::runtime_error(conexao.lastError().text().toStdString());
+    abrirAdmin(pastaServidor, -1, QStringLiteral("korva"), {});
+    m_uriServidor = QStringLiteral("postgresql:///%1?host=%2&user=%3")
+                        .arg(m_bancoServidor, m_pastaServidor, enterprise::server::Roles().station);
     m_nomeConexao = QStringLiteral("host#") + QUuid::createUuid().toString(QUuid::Id128);
     enterprise::server::openHostSession({pastaServidor, -1, m_bancoServidor, enterprise::server::Roles().station, {}},
                                         m_nomeConexao, QStringLiteral("OPERADOR"), m_sessao);
+}
+
+BancoTeste::BancoTeste(const Existente& existente)
+{
+    qputenv("KORVA_STATION_SETTINGS", m_pasta.filePath(QStringLiteral("deployment.ini")).toUtf8());
+    m_pastaServidor = existente.host;
+    m_bancoServidor = existente.banco;
+    m_uriServidor = existente.uriEstacao;
+    m_apagarBanco = false;
+    abrirAdmin(existente.host, existente.porta, existente.admin, existente.senhaAdmin);
+    m_nomeConexao = QStringLiteral("host#") + QUuid::createUuid().toString(QUuid::Id128);
+    enterprise::server::openHostSession(
+        {existente.host, existente.porta, existente.banco, existente.estacao, existente.senhaEstacao}, m_nomeConexao,
+        QStringLiteral("OPERADOR"), m_sessao);
+}
+
+void BancoTeste::abrirAdmin(const QString& host, int porta, const QString& usuario, const QString& senha)
+{
+    m_nomeConexaoAdmin = QStringLiteral("admin#") + QUuid::createUuid().toString(QUuid::Id128);
+    QSqlDatabase conexao = QSqlDatabase::addDatabase(QLatin1String(enterprise::server::kDriver), m_nomeConexaoAdmin);
+    conexao.setHostName(host);
+    if (porta > 0)
+        conexao.setPort(porta);
+    conexao.setDatabaseName(m_bancoServidor);
+    conexao.setUserName(usuario);
+    conexao.setPassword(senha);
+    if (!conexao.open())
+        throw std::runtime_error(conexao.lastError().text().toStdString());
 }
 
 BancoTeste::~BancoTeste()
@@ -60,6 +84,8 @@ BancoTeste::~BancoTeste()
         conexao.close();
     }
     QSqlDatabase::removeDatabase(m_nomeConexaoAdmin);
+    if (!m_apagarBanco)
+        return;
     // The test's database goes with it, whatever sessions are left on it.
     const QString admin = QStringLiteral("admin#") + QUuid::createUuid().toString(QUuid::Id128);
     {
@@ -81,8 +107,7 @@ QString BancoTeste::senhaPapel()
 
 QString BancoTeste::uriServidor() const
 {
-    return QStringLiteral("postgresql:///%1?host=%2&user=%3")
-        .arg(m_bancoServidor, m_pastaServidor, enterprise::server::Roles().station);
+    return m_uriServidor;
 }
 
 QSqlDatabase BancoTeste::conexaoHost() const

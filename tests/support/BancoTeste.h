@@ -17,6 +17,18 @@
 class BancoTeste {
 public:
     BancoTeste();
+    // A database already set up on a server: `admin` prepares and checks the
+    // data, the module works as the station login `estacao`; `uriEstacao` is
+    // what a station-host's --server takes. The database stays.
+    struct Existente {
+        QString host;
+        int porta = -1;
+        QString banco;
+        QString admin, senhaAdmin;
+        QString estacao, senhaEstacao;
+        QString uriEstacao;
+    };
+    explicit BancoTeste(const Existente& existente);
     ~BancoTeste();
     BancoTeste(const BancoTeste&) = delete;
     BancoTeste& operator=(const BancoTeste&) = delete;
@@ -54,6 +66,7 @@ public:
 
 private:
     void criarNoServidor(const QString& pastaServidor);
+    void abrirAdmin(const QString& host, int porta, const QString& usuario, const QString& senha);
     void gravarAjusteServidor(const QString& nome, const QString& valor);
 
     QTemporaryDir m_pasta;
@@ -61,5 +74,7 @@ private:
     QString m_nomeConexaoAdmin; // on the server
     QString m_pastaServidor;
     QString m_bancoServidor;
+    QString m_uriServidor;
+    bool m_apagarBanco = true;
     platform::HostSession m_sessao;
 };
