@@ -326,12 +326,17 @@ void provision(const Address& admin, const Roles& roles, const QString& stationP
                      .arg(identifier(admin.database), identifier(roles.station)));
     });
     withConnection(admin, QStringLiteral("provision"), [&](QSqlDatabase& db) {
-        exec(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS orafce"));
+        if (column(db, QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'orafce'")).isEmpty())
+            exec(db, QStringLiteral("CREATE EXTENSION orafce"));
         // The role check keeps a refused password out of the server's log.
         exec(db, QStringLiteral("GRANT SET ON PARAMETER log_min_error_statement TO ") + identifier(roles.owner));
-        // Everything else is the owner's: built as the owner.
+        // Everything else is the owner's: built as the owner, in a database
+        // of its own (an empty one made beforehand passes to it).
+        const bool built = !column(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'korva_pcp'")).isEmpty();
+        if (!built)
+            exec(db, QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(identifier(admin.database), identifier(roles.owner)));
         exec(db, QStringLiteral("SET ROLE ") + identifier(roles.owner));
-        if (column(db, QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'korva_pcp'")).isEmpty())
+        if (!built)
             build(db, admin.database, withDemoData);
         QString password = platform::deployment::rolePassword();
         if (password.isEmpty()) {

@@ -148,6 +148,11 @@ private slots:
                                       QStringLiteral("-p"), QString::number(m_porta), QStringLiteral("-U"), QStringLiteral("postgres"),
                                       QStringLiteral("-c"), QStringLiteral("ALTER ROLE postgres PASSWORD '%1'").arg(kSenhaAdmin)});
         QVERIFY2(senha.codigo == 0, qPrintable(senha.texto));
+        // An empty database made beforehand (as the private server's script
+        // makes one) is set up as a new one would be.
+        const Saida banco = executar({m_pgBin + QStringLiteral("/createdb"), QStringLiteral("-h"), m_pasta, QStringLiteral("-p"),
+                                      QString::number(m_porta), QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("korva")});
+        QVERIFY2(banco.codigo == 0, qPrintable(banco.texto));
     }
 
     void cleanupTestCase()
