@@ -4,6 +4,7 @@
 #include "Query.h"
 #include "StandIn.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -59,6 +60,31 @@ struct ThreadConnections {
 };
 
 thread_local ThreadConnections threadConnections;
+
+// Set on a connection's driver when a statement found the connection gone
+// (throwStatementError), which then closed it.
+constexpr const char* kDroppedProperty = "platform.droppedByServer";
+
+// A connection of the component's own that is closed: the server dropped it
+// or it is not trusted any more (Transaction). It is opened again at its next
+// use; one with a transaction open stays as it is until the transaction has
+// been ended, so that the transaction's later statements fail.
+bool toReopen(const QSqlDatabase& db)
+{
+    return !db.isOpen() && !inTransaction(db);
+}
+
+// The host's connection is opened again only when the server dropped it,
+// never when the host closed it.
+bool hostConnectionToReopen(const QSqlDatabase& db)
+{
+    return db.isValid() && toReopen(db) && db.driver()->property(kDroppedProperty).toBool();
+}
+
+QString unreachable(const QString& detail)
+{
+    return QStringLiteral("Sem conexão com o banco de dados: ") + detail.trimmed();
+}
 
 QString valueOf(const QStringList& params, const QString& name)
 {
@@ -160,23 +186,60 @@ void Database::close()
 QSqlDatabase Database::connection()
 {
     quint64 generation = 0;
+    HostSession* adopted = nullptr;
     {
         QMutexLocker lock(&m_mutex);
         if (m_handle && m_adoptingThread == QThread::currentThread())
-            return QSqlDatabase::database(m_handle->connectionName, false);
+            adopted = m_handle;
         generation = m_generation;
+    }
+    if (adopted) {
+        QSqlDatabase db = QSqlDatabase::database(adopted->connectionName, false);
+        if (hostConnectionToReopen(db))
+            reopenHostConnection(db, adopted);
+        return db;
     }
     auto& entries = threadConnections.entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->serial != m_serial)
             continue;
-        if (it->generation == generation)
-            return QSqlDatabase::database(it->name, false);
+        if (it->generation == generation) {
+            QSqlDatabase db = QSqlDatabase::database(it->name, false);
+            if (!toReopen(db))
+                return db;
+        }
         ThreadConnections::drop(it->name);
         entries.erase(it);
         break;
     }
     return openOwnConnection();
+}
+
+void Database::reopenHostConnection(QSqlDatabase& db, HostSession* handle)
+{
+    QStringList params;
+    std::function<void()> afterConnect;
+    {
+        QMutexLocker lock(&m_mutex);
+        params = m_params;
+        afterConnect = m_afterConnect;
+    }
+    if (!db.open())
+        throw DatabaseUnavailable(unreachable(db.lastError().text()));
+    // Half prepared, it would serve statements without its session's
+    // settings: closed again, so that the next use tries again.
+    db.driver()->setProperty(kDroppedProperty, false);
+    try {
+        if (handle->prepareConnection)
+            handle->prepareConnection(db, params);
+        if (afterConnect)
+            afterConnect();
+    } catch (...) {
+        db.driver()->setProperty(kDroppedProperty, true);
+        db.close();
+        throw;
+    }
+    qWarning().noquote() << "Conexão com o banco de dados reaberta:" << m_databaseName;
 }
 
 QSqlDatabase Database::openOwnConnection()
@@ -217,7 +280,7 @@ QSqlDatabase Database::openOwnConnection()
         const QString message = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw DatabaseError(message);
+        throw DatabaseUnavailable(unreachable(message));
     }
     if (handle && handle->prepareConnection) {
         try {
@@ -229,10 +292,19 @@ QSqlDatabase Database::openOwnConnection()
             throw;
         }
     }
-    // Registered before the after-connect actions, so their queries land here.
+    // Registered before the after-connect actions, so their queries land
+    // here; a connection whose actions failed is not kept half prepared.
     threadConnections.entries.push_back({m_serial, generation, name});
-    if (afterConnect)
-        afterConnect();
+    if (afterConnect) {
+        try {
+            afterConnect();
+        } catch (...) {
+            std::erase_if(threadConnections.entries, [&](const auto& entry) { return entry.name == name; });
+            db = QSqlDatabase();
+            ThreadConnections::drop(name);
+            throw;
+        }
+    }
     return db;
 }
 
@@ -252,11 +324,38 @@ QString errorText(const QSqlError& error)
     return database.isEmpty() ? error.text().trimmed() : database;
 }
 
+namespace {
+
+// The server ended the session (shut down, restarting, the session ended by
+// an administrator) or the link to it failed: the connection is gone, even
+// while the driver has not noticed yet.
+bool sessionEndedByServer(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (!isServer(db))
+        return false;
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(u"08") || code == u"57P01" || code == u"57P02" || code == u"57P03";
+}
+
+} // namespace
+
+void throwStatementError(const QSqlDatabase& db, const QSqlError& error)
+{
+    if (db.isOpen() && !sessionEndedByServer(db, error))
+        throw DatabaseError(errorText(error));
+    // Closed, so that its next use outside a transaction opens it again.
+    QSqlDatabase gone(db);
+    if (gone.driver())
+        gone.driver()->setProperty(kDroppedProperty, true);
+    gone.close();
+    throw DatabaseUnavailable(QStringLiteral("Conexão com o banco de dados perdida: ") + errorText(error));
+}
+
 void runControlStatement(QSqlDatabase& db, const QString& command)
 {
     QSqlQuery q(db);
     if (!q.exec(command))
-        throw DatabaseError(errorText(q.lastError()));
+        throwStatementError(db, q.lastError());
 }
 
 namespace {
@@ -291,7 +390,7 @@ qint64 sequenceNextValue(QSqlDatabase& db, const QString& sequence)
         q.addBindValue(parts[1]);
     }
     if (!q.exec())
-        throw DatabaseError(errorText(q.lastError()));
+        throwStatementError(db, q.lastError());
     if (!q.next())
         throw DatabaseError(QStringLiteral("Sequência inexistente: %1").arg(sequence));
     return q.value(0).toLongLong();
@@ -317,7 +416,7 @@ void moveSequencePast(QSqlDatabase& db, const QString& sequence, qint64 value)
         q.prepare(QStringLiteral("ALTER SEQUENCE %1 RESTART START WITH %2").arg(parts.join(u'.')).arg(value + 1));
     }
     if (!q.exec())
-        throw DatabaseError(errorText(q.lastError()));
+        throwStatementError(db, q.lastError());
 }
 
 bool inTransaction(const QSqlDatabase& db)
@@ -338,7 +437,7 @@ Transaction::Transaction(const QString& databaseName, Writes writes, const QStri
         throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(databaseName));
     m_db = database->connection();
     if (!m_db.isValid() || !m_db.isOpen())
-        throw DatabaseError(QStringLiteral("Banco de dados '%1' sem conexão").arg(databaseName));
+        throw DatabaseUnavailable(QStringLiteral("Banco de dados '%1' sem conexão").arg(databaseName));
     if (inTransaction(m_db))
         throw DatabaseError(QStringLiteral("Transação já aberta nesta conexão"));
     noteStatementRunByThisThread();

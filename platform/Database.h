@@ -59,7 +59,12 @@ public:
     // connections are reopened on their next use).
     void close();
 
-    // The connection to use on the calling thread.
+    // The connection to use on the calling thread. One the server dropped
+    // (stopped, restarted, the session ended) is opened again here, with its
+    // preparation and after-connect actions, unless a transaction is open on
+    // it: the transaction went with it, and its statements must fail, not
+    // run on their own on a new connection. Throws DatabaseUnavailable when
+    // the database cannot be reached.
     QSqlDatabase connection();
 
     // Finds a component by database name, ignoring case; nullptr when none.
@@ -67,6 +72,9 @@ public:
 
 private:
     QSqlDatabase openOwnConnection();
+    // The adopted host connection, dropped by the server, opened again as
+    // the host opened it, then prepared as the component's own are.
+    void reopenHostConnection(QSqlDatabase& db, HostSession* handle);
 
     const QString m_databaseName;
     const quint64 m_serial;
@@ -146,6 +154,9 @@ bool isStandIn(const QSqlDatabase& db);
 bool isServer(const QSqlDatabase& db);
 // The database's own text of an error, else Qt's.
 QString errorText(const QSqlError& error);
+// Throws the error of a statement that failed on `db`: DatabaseUnavailable
+// when the connection did not outlive it, else DatabaseError.
+[[noreturn]] void throwStatementError(const QSqlDatabase& db, const QSqlError& error);
 // Runs a statement of the platform's own (BEGIN, COMMIT, SAVEPOINT ...);
 // throws DatabaseError with the database's text.
 void runControlStatement(QSqlDatabase& db, const QString& command);

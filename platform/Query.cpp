@@ -441,7 +441,7 @@ void Query::run(bool wantRows)
         throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(m_databaseName));
     QSqlDatabase db = database->connection();
     if (!db.isValid() || !db.isOpen())
-        throw DatabaseError(QStringLiteral("Banco de dados '%1' sem conexão").arg(m_databaseName));
+        throw DatabaseUnavailable(QStringLiteral("Banco de dados '%1' sem conexão").arg(m_databaseName));
 
     QList<SqlStatement> statements;
     QSet<QString> quotedNames;
@@ -548,10 +548,10 @@ void Query::run(bool wantRows)
                     at += placeholder.size();
                 }
                 if (!q.exec(text))
-                    throw DatabaseError(errorText(q.lastError()));
+                    throwStatementError(db, q.lastError());
             } else {
                 if (!prepared && !q.prepare(text))
-                    throw DatabaseError(errorText(q.lastError()));
+                    throwStatementError(db, q.lastError());
                 QSet<QString> bound;
                 for (qsizetype p = 0; p < statement.params.size(); ++p) {
                     const SqlParam& param = statement.params[p];
@@ -571,7 +571,7 @@ void Query::run(bool wantRows)
                     }
                 }
                 if (!q.exec())
-                    throw DatabaseError(errorText(q.lastError()));
+                    throwStatementError(db, q.lastError());
             }
             m_rowsAffected = q.numRowsAffected();
             const bool last = s == statements.size() - 1;
