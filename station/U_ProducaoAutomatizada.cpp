@@ -45,6 +45,7 @@
 #include "CorLinhaErro.h"
 #include "DeploymentSettings.h"
 #include "ErroModulo.h"
+#include "ErrosLeitura.h"
 #include "ModeloRegistros.h"
 #include "Rotinas.h"
 #include "SerialPacketSplitter.h"
@@ -125,18 +126,13 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent) : QDialog(pare
 
     TimerReinicio = new QTimer(this);
     TimerReinicio->setSingleShot(true);
-    connect(TimerReinicio, &QTimer::timeout, this, [this] {
-        ProtegerEvento([this] {
-            if (btnInicio->text() == kIniciar() && pnInicio->isEnabled())
-                btnInicioClick();
-        });
-    });
+    connect(TimerReinicio, &QTimer::timeout, this, [this] { ProtegerEvento([this] { ReiniciarAposFalha(); }); });
     TimerThread = new QTimer(this);
     TimerThread->setInterval(IntervaloReinicio());
     connect(TimerThread, &QTimer::timeout, this, [this] { ProtegerEvento([this] { TimerThreadTimer(); }); });
     m_timerGrade = new QTimer(this);
     m_timerGrade->setSingleShot(true);
-    connect(m_timerGrade, &QTimer::timeout, this, [this] { ProtegerEvento([this] { btnatualizarClick(); }); });
+    connect(m_timerGrade, &QTimer::timeout, this, [this] { ProtegerEvento([this] { AtualizarGradeDaExecucao(); }); });
 
     edtprogresso->setText(kParado());
     edtprogressoChange();
@@ -770,7 +766,19 @@ void TF_ProducaoAutomatizada::btnInicioClick()
             Qt::QueuedConnection);
     m_execucoes.push_back(std::move(execucao));
     m_threadAtual = thread;
-    AjustarEstadoProcesso(1);
+    try {
+        AjustarEstadoProcesso(1);
+    } catch (...) {
+        // The start read the database and failed before the run began: the
+        // run is dropped and the window stopped again, not left "running"
+        // without a run.
+        if (!thread->isRunning() && !thread->isFinished()) {
+            AjustarEstadoProcesso(0);
+            m_threadAtual = nullptr;
+            std::erase_if(m_execucoes, [thread](const auto& e) { return e.get() == thread; });
+        }
+        throw;
+    }
     // A controller that refused the connection leaves the station stopped;
     // the run started above ends at once.
     if (thread->PararNaPartida())
@@ -884,6 +892,22 @@ void TF_ProducaoAutomatizada::SinalizarErroThread(const TThreadLeitura& run, boo
         this, tsan::Entregue([this, motivo] { m_motivoParada = motivo; }), Qt::QueuedConnection);
 }
 
+void TF_ProducaoAutomatizada::ReiniciarAposFalha()
+{
+    if (btnInicio->text() != kIniciar() || !pnInicio->isEnabled())
+        return;
+    try {
+        btnInicioClick();
+    } catch (const std::exception& erro) {
+        // Nobody is there to read an error window: a restart that cannot
+        // start (the database still away) is one more failure, shown as the
+        // run's are and tried again after a longer pause.
+        m_motivoParada = erros::ERROR_9999 + QStringLiteral(": ") + MensagemDoErro(erro);
+        qWarning().noquote() << "Reinício automático da estação falhou:" << m_motivoParada;
+        AgendarReinicio();
+    }
+}
+
 void TF_ProducaoAutomatizada::AgendarReinicio()
 {
     const int pausa = m_pausaReinicioMs.load();
@@ -928,9 +952,21 @@ void TF_ProducaoAutomatizada::AtualizarGradeAposCaixa()
         return;
     const qint64 desde = m_ultimaGrade.isValid() ? m_ultimaGrade.elapsed() : kIntervaloGradeMs;
     if (desde >= kIntervaloGradeMs)
-        btnatualizarClick();
+        AtualizarGradeDaExecucao();
     else
         m_timerGrade->start(int(kIntervaloGradeMs - desde));
+}
+
+void TF_ProducaoAutomatizada::AtualizarGradeDaExecucao()
+{
+    try {
+        btnatualizarClick();
+    } catch (const platform::DatabaseUnavailable& erro) {
+        // Not the operator's refresh: no error window waits for someone to
+        // close it. The run stops on the same cause and shows it; the grid
+        // keeps its rows until the next refresh.
+        qWarning().noquote() << "Grade não atualizada:" << MensagemDoErro(erro);
+    }
 }
 
 void TF_ProducaoAutomatizada::btnatualizarClick()

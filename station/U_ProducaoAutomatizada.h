@@ -88,6 +88,8 @@ public:
     // last box's included: redrawing the grid per box would hold up this
     // thread, which also carries the controller's link.
     void AtualizarGradeAposCaixa();
+    // A refresh the runs asked for; the database away is logged, not shown.
+    void AtualizarGradeDaExecucao();
     // Held by a run from its first ready signal to the end of its last box:
     // at a periodic restart the new run waits until the finishing run has
     // ended its box, so one box is never taken or registered by two runs.
@@ -253,6 +255,9 @@ private:
     QString m_motivoParada;                 // the failure that ended the last run
     std::atomic<int> m_pausaReinicioMs{kPausaReinicioInicialMs};
     void AgendarReinicio();
+    // The pending restart after a failure: "Iniciar", unless the operator
+    // has acted meanwhile; a start that fails is scheduled again.
+    void ReiniciarAposFalha();
     // A new connection: the peer is allowed, and the server keeps at most
     // m_maximoConexoes (the one idle longest goes).
     bool AceitarConexao(QTcpServer* servidor, QTcpSocket* cliente);
