@@ -75,6 +75,8 @@ double ProximoValorSequence(const QString& NomeSequence)
         consulta.setSql(QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         consulta.open();
         return consulta.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+    } catch (const platform::DatabaseUnavailable&) {
+        throw;   // the database away, not the sequence
     } catch (const std::exception&) {
         throw std::runtime_error((QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!")).toStdString());
     }

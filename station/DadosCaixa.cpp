@@ -174,6 +174,8 @@ bool TThreadLeitura::NumeracaoDisponivel()
             n.idLinha = vLinhaProducao;
             try {
                 n.codigoFabrica = DadosLinha().codigoFabrica;
+            } catch (const platform::DatabaseUnavailable&) {
+                throw;
             } catch (const std::exception&) {
                 // Without the line the factory code stays empty.
             }
@@ -194,6 +196,8 @@ bool TThreadLeitura::NumeracaoDisponivel()
             return false;
         }
         return true;
+    } catch (const platform::DatabaseUnavailable&) {
+        throw;   // the run's failure, not the box's
     } catch (const std::exception& erro) {
         Log(QStringLiteral("Número da caixa não gerado: ") + MensagemDoErro(erro));
         return false;
@@ -208,6 +212,8 @@ QString TThreadLeitura::GerarNumeroCaixa()
     try {
         const double sequencia = ProximoValorSequence(QStringLiteral("KORVA_PCP.SQ_NUMERO_CAIXA"));
         return MontarNumeroCaixa(qint64(sequencia), *m_numeracao);
+    } catch (const platform::DatabaseUnavailable&) {
+        throw;   // the run's failure, not the box's
     } catch (const std::exception& erro) {
         Log(QStringLiteral("Número da caixa não gerado: ") + MensagemDoErro(erro));
         return {};

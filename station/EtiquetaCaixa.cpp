@@ -222,6 +222,8 @@ void TThreadLeitura::ImprimirEtiquetaCaixa(qint32 qtdEtiquetas, const QString& n
         platform::Savepoint montagem;
         etiqueta = MontarEtiquetaCaixa(*this, qtdEtiquetas, numeroCaixa);
         montagem.release();
+    } catch (const platform::DatabaseUnavailable&) {
+        throw;   // the run's failure, not the label's
     } catch (const std::exception& erro) {
         // The box stays registered; the cycle records the failure once.
         Log(QStringLiteral("Etiqueta da caixa não montada: ") + MensagemDoErro(erro));

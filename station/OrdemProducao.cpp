@@ -345,6 +345,8 @@ void TThreadLeitura::LerDestinoOrdem()
         utilizaControlePC = destino.fieldByName(QStringLiteral("UTILIZA_CONTROLE_PECA")).asInteger() == 1
                             && DadosLinha().desativarControlePcProduz == 0;
         DataProducaoDataAbate = destino.fieldByName(QStringLiteral("DATA_PRODUCAO_DATA_ABATE")).asInteger() == 1;
+    } catch (const platform::DatabaseUnavailable&) {
+        throw;   // the run's failure: the box is not resolved on defaults
     } catch (const std::exception& erro) {
         utilizaControlePC = false;
         DataProducaoDataAbate = false;
