@@ -124,6 +124,10 @@ public:
     TCaixaPostal vControleValor{quadroCaixas};
     // The reply given for vControleValor, for a controller that sends it again.
     TRespostaControlador vRespostaControleValor{quadroCaixas};
+    // The text of the box a run lost its database under (registered or not,
+    // it could not tell); the next run reads which from the line's latest
+    // record. Touched only by a run holding vezDoCiclo.
+    QString vTextoSemDesfecho;
     // The TCP scale's text piles up between weighings; only its tail counts.
     static constexpr qsizetype kLimiteTextoBalancaTcp = 4096;
     std::atomic<bool> vErroThread{false};

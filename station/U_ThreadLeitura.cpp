@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "Avisos.h"
 #include "DeploymentSettings.h"
@@ -591,12 +592,24 @@ void TThreadLeitura::RecuperarUltimoTexto()
                           : UltimoTextoDoRegistro(aux.fieldByName(QStringLiteral("string_plc")).asString(),
                                                   aux.fieldByName(QStringLiteral("mensagem_erro")).asString());
         aux.close();
+        const QString semDesfecho = std::exchange(janela.vTextoSemDesfecho, QString());
         if (!ultimo)
             return;
         janela.vControleValor.Escrever(ultimo->texto);
         if (ultimo->resposta)
             janela.vRespostaControleValor.Guardar(ultimo->texto, *ultimo->resposta);
         Log(QStringLiteral("Último texto do controlador retomado do registro: ") + ultimo->texto);
+        // The box an earlier run of this window lost its database under had
+        // its record committed before the connection went: it counts now.
+        if (ultimo->texto == semDesfecho && ultimo->resposta) {
+            qWarning().noquote() << "Caixa gravada antes da queda da conexão:" << ultimo->texto;
+            janela.ContarCaixa();
+        }
+    } catch (const platform::DatabaseUnavailable&) {
+        // Without it a text taken before could not be told from a new one
+        // (a box registered twice): the run ends, and starts again.
+        aux.close();
+        throw;
     } catch (const std::exception& erro) {
         // Not knowing the last text is how a run started before: the run goes on.
         aux.close();
@@ -720,17 +733,22 @@ void TThreadLeitura::Execute()
             if (caixa)
                 janela.ContarCaixa();
         }
+    } catch (const platform::DatabaseUnavailable& erro) {
+        qWarning().noquote() << "Execução da estação interrompida:" << MensagemDoErro(erro);
+        // Whatever the box had come to, the database going away is why the run stopped.
+        vERRO = erros::ERROR_9999 + QStringLiteral(": ") + MensagemDoErro(erro);
+        TratarFalhaExecucao(true);
     } catch (const std::exception& erro) {
         qWarning().noquote() << "Execução da estação interrompida:" << MensagemDoErro(erro);
         // The record of a failure is never a plain row of the grid.
         if (vERRO.isEmpty())
             vERRO = erros::ERROR_9999 + QStringLiteral(": ") + MensagemDoErro(erro);
-        TratarFalhaExecucao();
+        TratarFalhaExecucao(false);
     } catch (...) {
         qWarning().noquote() << "Execução da estação interrompida por uma falha desconhecida";
         if (vERRO.isEmpty())
             vERRO = erros::ERROR_9999 + QStringLiteral(": falha desconhecida");
-        TratarFalhaExecucao();
+        TratarFalhaExecucao(false);
     }
     vez.unlock();
 
@@ -742,26 +760,35 @@ void TThreadLeitura::Execute()
     SalvarLog();
 }
 
-void TThreadLeitura::TratarFalhaExecucao()
+void TThreadLeitura::TratarFalhaExecucao(bool bancoIndisponivel)
 {
     janela.SinalizarErroThread(*this, janela.ReiniciaAutomaticamente(), vERRO);
+    // With the database away no record of the failure is written, not even
+    // once it is back: the box's own unit may have been committed without
+    // its answer reaching here, and would then have two records.
     bool gravado = false;
-    try {
-        registros::GravarRegistroExcecao(*this);
-        gravado = true;
-    } catch (const std::exception& falha) {
-        // Nothing may leave the thread: the record is lost and the log says so.
-        qWarning().noquote() << "Registro da falha não gravado:" << MensagemDoErro(falha);
+    if (!bancoIndisponivel) {
+        try {
+            registros::GravarRegistroExcecao(*this);
+            gravado = true;
+        } catch (const std::exception& falha) {
+            // Nothing may leave the thread: the record is lost and the log says so.
+            qWarning().noquote() << "Registro da falha não gravado:" << MensagemDoErro(falha);
+        }
     }
     // The failure is not answered. The text it ended is the box's as its
     // record says, the same as a new process reads it back: a controller
     // that sends it again gets the failure as an error reply; a text left
-    // without any record is taken again.
+    // without any record is taken again, once the next run has read from
+    // the line's latest record whether its box was registered after all.
     if (vEsteira == QLatin1String("Veltrisca") && !FRetorno.isEmpty() && FRetorno == janela.vControleValor.Ler()) {
-        if (gravado)
+        if (gravado) {
             janela.vRespostaControleValor.Guardar(FRetorno, RespostaVeltriscaErro(vERRO));
-        else
+        } else {
             janela.vControleValor.Limpar();
+            if (bancoIndisponivel)
+                janela.vTextoSemDesfecho = FRetorno;
+        }
     }
     ExecutaBotaoAtualizar();
 }

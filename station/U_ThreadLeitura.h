@@ -259,8 +259,9 @@ private:
     // The next controller text to take; a repeat of the last one taken is
     // skipped (a "Veltrisca" controller gets its reply again).
     std::optional<TTextoRecebido> ProximoTextoControlador(TFilaTextos& fila);
-    // A window without a last controller text (a new process) takes it, and
-    // the reply it was given, from the line's latest record: once per run.
+    // A window without a last controller text (a new process, or a run that
+    // lost its database under a box) takes it, and the reply it was given,
+    // from the line's latest record: once per run. Throws DatabaseUnavailable.
     void RecuperarUltimoTexto();
     void EnviarResposta(quint64 conexao, const QString& resposta);
     // Waits for a change of the window's mailboxes (or a stop) until the deadline.
@@ -277,7 +278,9 @@ private:
     void EscreverProntoQueued(const QString& valor);
     // The progress text, set on the window's thread.
     void MostrarProgressoQueued(QString texto);
-    void TratarFalhaExecucao();
+    // A run ended by a failure: the window told, the failure's record (not
+    // with the database away), the text it ended kept or left to be taken again.
+    void TratarFalhaExecucao(bool bancoIndisponivel);
 
     // Order resolution and box data helpers.
     void LimparDadosOrdem();
