@@ -1,10 +1,10 @@
-// The database server goes away under two running stations and comes back,
-// twice: the stations, set to start again by themselves after a failure,
-// stop saying why, resume without anyone touching them once the server is
-// back, and every box message their controllers sent gets exactly one
-// station record and one reply. The test stops and starts a private server
-// of its own (the other server tests share theirs). Prints how long each
-// station took to answer again after each start of the server.
+// The database server goes away under running stations and comes back: the
+// stations, set to start again by themselves after a failure, stop saying
+// why, resume without anyone touching them once the server is back, and
+// every box message their controllers sent gets exactly one station record
+// and one reply. The test stops and starts a private server of its own (the
+// other server tests share theirs). Prints how long each station took to
+// answer again after each start of the server.
 #include "BancoTeste.h"
 #include "LinhasVeltrisca.h"
 
@@ -12,25 +12,21 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 namespace {
 
 using namespace linhas_veltrisca;
-
-// Boxes per line, sent at about a line's pace.
-constexpr int kCaixas = 150;
-constexpr int kIntervaloCaixasMs = 40;
-// How long the server stays away each time.
-constexpr int kServidorParadoMs = 3000;
-constexpr int kQuedas = 2;
 
 // What a station-host says when its run ends on a failure of the station.
 const QString kRunInterrompido = QStringLiteral("Execução da estação interrompida:");
@@ -40,11 +36,27 @@ struct Linha : LinhaVeltrisca {
     explicit Linha(const LinhaVeltrisca& linha) : LinhaVeltrisca(linha) {}
     std::unique_ptr<QProcess> host;
     std::unique_ptr<QProcess> controlador;
+    QString arquivoHost;                // station-host's output
     QByteArray pendente;
     QStringList saida;                  // the controller's lines
     QHash<int, QStringList> respostas;  // box number -> its replies
-    QList<qint64> instantes;            // when each reply came (ms of the test's clock)
+    QList<qint64> instantes;            // when each reply came (ms of the run's clock)
     int semResposta = 0;
+    qint64 ultimoRegistroAntes = 0;     // the records before the run go up to this id
+    qint64 caixasAntes = 0;             // the line's box rows before the run
+
+    QString saidaHost() const
+    {
+        QFile arquivo(arquivoHost);
+        arquivo.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(arquivo.readAll());
+    }
+    // What a failure shows: the ends of the station's and the controller's output.
+    QString contexto() const
+    {
+        return estacao + QStringLiteral("\n--- station-host:\n") + saidaHost().right(1500)
+               + QStringLiteral("\n--- controller:\n") + saida.mid(saida.size() - 6).join(u'\n');
+    }
 };
 
 double mediana(QList<double> valores)
@@ -62,13 +74,29 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void estacoesRetomamAposQuedasDoServidor();
+    void caixaDesfeitaNoCommitGravadaUmaVez();
 
 private:
     // scripts/postgres-cluster.sh on the test's server, waited for while the
     // controllers' output keeps being read; false with its output in `erro`.
     bool servidor(const QString& comando, QString& erro);
 
+    // Stations of the first `estacoes` demo lines, set to start again after a
+    // failure, each fed `caixas` box messages by its controller at a line's pace.
+    void iniciarEstacoes(BancoTeste& banco, const QTemporaryDir& pasta, int estacoes, int caixas);
+    // Waits for the controllers' and the station-hosts' ends.
+    void aguardarFim();
+    // Every box message got one reply, a registered box's, and exactly one
+    // station record; the stations said why they stopped (at least
+    // `paradas` times each), naming the database, and opened no error window.
+    void verificarRegistros(const QString& nomeBanco, int caixas, int paradas);
+
+    // Statements of the server's administrator on the test's database.
+    void comoAdministrador(const QString& nomeBanco, const QStringList& comandos);
+
     QString m_pastaServidor;
+    std::vector<Linha> m_linhas;
+    QElapsedTimer m_relogio;
 };
 
 bool TestQuedaServidor::servidor(const QString& comando, QString& erro)
@@ -97,21 +125,44 @@ void TestQuedaServidor::initTestCase()
 
 void TestQuedaServidor::cleanupTestCase()
 {
+    m_linhas.clear();
     QString erro;
     if (!m_pastaServidor.isEmpty() && !servidor(QStringLiteral("remove"), erro))
         qWarning("%s", qPrintable(erro));
 }
 
-void TestQuedaServidor::estacoesRetomamAposQuedasDoServidor()
+void TestQuedaServidor::comoAdministrador(const QString& nomeBanco, const QStringList& comandos)
 {
-    BancoTeste banco;
-    QVERIFY(banco.noServidor());
-    QTemporaryDir pasta;
+    const QString nome = QStringLiteral("administrador");
+    const auto fim = qScopeGuard([&] { QSqlDatabase::removeDatabase(nome); });
+    QSqlDatabase conexao = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
+    conexao.setHostName(m_pastaServidor);
+    conexao.setDatabaseName(nomeBanco);
+    conexao.setUserName(QStringLiteral("korva"));
+    QVERIFY2(conexao.open(), qPrintable(conexao.lastError().text()));
+    for (const QString& comando : comandos) {
+        QSqlQuery consulta(conexao);
+        QVERIFY2(consulta.exec(comando), qPrintable(consulta.lastError().text()));
+    }
+}
+
+void TestQuedaServidor::iniciarEstacoes(BancoTeste& banco, const QTemporaryDir& pasta, int estacoes, int caixas)
+{
+    m_linhas.clear();
     prepararPedidos(banco);
-    std::vector<Linha> linhas;
     for (const LinhaVeltrisca& linha : linhasDemo()) {
-        linhas.emplace_back(linha);
-        prepararLinha(banco, linha, pasta.filePath(linha.estacao + QStringLiteral(".zpl")), kCaixas);
+        if (int(m_linhas.size()) == estacoes)
+            break;
+        m_linhas.emplace_back(linha);
+        prepararLinha(banco, linha, pasta.filePath(linha.estacao + QStringLiteral(".zpl")), caixas);
+    }
+    for (Linha& linha : m_linhas) {
+        linha.ultimoRegistroAntes =
+            banco.sql(QStringLiteral("SELECT COALESCE(MAX(ID_PRODUCAO_AUTOMATICA), 0) FROM KORVA_PCP.PRODUCAO_AUTOMATICA"))
+                .value(0).value(0).toLongLong();
+        linha.caixasAntes =
+            banco.sql(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LINHA_PRODUCAO = ?"), {linha.id})
+                .value(0).value(0).toLongLong();
     }
     const QString implantacao = pasta.filePath(QStringLiteral("deployment.ini"));
     {
@@ -120,22 +171,17 @@ void TestQuedaServidor::estacoesRetomamAposQuedasDoServidor()
         arquivo.write("[station]\nrestart_after_failure = true\n");
     }
     const QProcessEnvironment ambiente = ambienteHost(implantacao);
-    const auto saidaHost = [&](const Linha& linha) {
-        QFile arquivo(pasta.filePath(linha.estacao + QStringLiteral(".log")));
-        arquivo.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(arquivo.readAll());
-    };
 
-    QElapsedTimer relogio;
-    relogio.start();
-    for (Linha& linha : linhas) {
+    m_relogio.start();
+    for (Linha& linha : m_linhas) {
+        linha.arquivoHost = pasta.filePath(linha.estacao + QStringLiteral(".log"));
         linha.host = std::make_unique<QProcess>();
         linha.host->setProcessEnvironment(ambiente);
         linha.host->setProcessChannelMode(QProcess::MergedChannels);
-        linha.host->setStandardOutputFile(pasta.filePath(linha.estacao + QStringLiteral(".log")));
-        linha.host->start(QStringLiteral(STATION_HOST_PATH), argumentosHost(banco, linha, kCaixas));
+        linha.host->setStandardOutputFile(linha.arquivoHost);
+        linha.host->start(QStringLiteral(STATION_HOST_PATH), argumentosHost(banco, linha, caixas));
         linha.controlador = std::make_unique<QProcess>();
-        connect(linha.controlador.get(), &QProcess::readyReadStandardOutput, this, [&linha, &relogio] {
+        connect(linha.controlador.get(), &QProcess::readyReadStandardOutput, this, [&linha, this] {
             linha.pendente += linha.controlador->readAllStandardOutput();
             static const QRegularExpression caixa(QStringLiteral("^box (\\d+) (reply: ?(.*)|no reply)$"));
             qsizetype fim;
@@ -151,38 +197,136 @@ void TestQuedaServidor::estacoesRetomamAposQuedasDoServidor()
                     continue;
                 }
                 linha.respostas[m.captured(1).toInt()] << m.captured(3);
-                linha.instantes << relogio.elapsed();
+                linha.instantes << m_relogio.elapsed();
             }
         });
         // A message whose connection the station closed under it goes again;
         // a reply may take as long as the server is away.
         linha.controlador->start(QStringLiteral(VELTRISCA_CONTROLLER_PATH),
-                                 argumentosControlador(linha, kCaixas,
+                                 argumentosControlador(linha, caixas,
                                                        {QStringLiteral("--resend"), QStringLiteral("--interval-ms"),
-                                                        QString::number(kIntervaloCaixasMs),
-                                                        QStringLiteral("--reply-timeout-ms"), QStringLiteral("120000")}));
+                                                        QStringLiteral("40"), QStringLiteral("--reply-timeout-ms"),
+                                                        QStringLiteral("120000")}));
     }
-    // What a failure shows: the ends of the station's and the controller's output.
-    const auto contexto = [&](const Linha& linha) {
-        return linha.estacao + QStringLiteral("\n--- station-host:\n") + saidaHost(linha).right(1500)
-               + QStringLiteral("\n--- controller:\n") + linha.saida.mid(linha.saida.size() - 6).join(u'\n');
+}
+
+void TestQuedaServidor::aguardarFim()
+{
+    for (Linha& linha : m_linhas) {
+        QVERIFY2(QTest::qWaitFor([&] { return linha.controlador->state() == QProcess::NotRunning; }, 120000),
+                 qPrintable(linha.contexto()));
+        QVERIFY2(linha.host->state() == QProcess::NotRunning || linha.host->waitForFinished(60000),
+                 qPrintable(linha.contexto()));
+        QVERIFY2(linha.host->exitStatus() == QProcess::NormalExit && linha.host->exitCode() == 0
+                     && linha.saidaHost().contains(QLatin1String("LibExit done")),
+                 qPrintable(linha.contexto()));
+    }
+}
+
+void TestQuedaServidor::verificarRegistros(const QString& nomeBanco, int caixas, int paradas)
+{
+    // The test's own connections may have gone with the server: the checks
+    // read on a new one.
+    const QString nomeVerificacao = QStringLiteral("verificacao");
+    const auto semVerificacao = qScopeGuard([&] { QSqlDatabase::removeDatabase(nomeVerificacao); });
+    QSqlDatabase verificacao = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nomeVerificacao);
+    verificacao.setHostName(m_pastaServidor);
+    verificacao.setDatabaseName(nomeBanco);
+    verificacao.setUserName(QStringLiteral("korva"));
+    QVERIFY2(verificacao.open(), qPrintable(verificacao.lastError().text()));
+    const auto consultar = [&](const QString& sql, const QVariantList& valores) {
+        QSqlQuery consulta(verificacao);
+        consulta.prepare(sql);
+        for (const QVariant& valor : valores)
+            consulta.addBindValue(valor);
+        consulta.exec();
+        return consulta;
     };
+    const auto contar = [&](const QString& sql, const QVariantList& valores) {
+        QSqlQuery consulta = consultar(sql, valores);
+        return consulta.next() ? consulta.value(0).toLongLong() : -1;
+    };
+
+    for (const Linha& linha : m_linhas) {
+        // Every box message got one reply, a registered box's, and no
+        // message was given up.
+        QCOMPARE(linha.semResposta, 0);
+        for (int caixa = 1; caixa <= caixas; ++caixa) {
+            const QStringList respostas = linha.respostas.value(caixa);
+            QVERIFY2(respostas.size() == 1 && respostas.first().startsWith(u"200"),
+                     qPrintable(QStringLiteral("box %1: %2\n").arg(caixa).arg(respostas.join(QStringLiteral(" | ")))
+                                + linha.contexto()));
+        }
+        // ... and exactly one station record, its box registered once: none
+        // missing, none doubled, no record of a failure beside it.
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(DISTINCT ID_PRE_ETIQUETA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
+                                       "WHERE ID_PRE_ETIQUETA BETWEEN ? AND ?"),
+                        {linha.primeiraPreEtiqueta, linha.primeiraPreEtiqueta + caixas - 1}),
+                 qint64(caixas));
+        const qint64 registros = contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
+                                                       "WHERE ID_LINHA_PRODUCAO = ? AND ID_PRODUCAO_AUTOMATICA > ?"),
+                                        {linha.id, linha.ultimoRegistroAntes});
+        if (registros != caixas) {
+            QSqlQuery outros = consultar(QStringLiteral("SELECT ID_PRE_ETIQUETA, STRING_PLC, MENSAGEM_ERRO "
+                                                        "FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ID_LINHA_PRODUCAO = ? "
+                                                        "AND ID_PRODUCAO_AUTOMATICA > ? "
+                                                        "AND MENSAGEM_ERRO <> 'Gerado Lote Entrada'"),
+                                         {linha.id, linha.ultimoRegistroAntes});
+            QStringList texto;
+            while (outros.next())
+                texto << QStringLiteral("%1 | %2 | %3").arg(outros.value(0).toString(), outros.value(1).toString(),
+                                                           outros.value(2).toString());
+            QFAIL(qPrintable(QStringLiteral("%1: %2 records, those of no registered box:\n%3")
+                                 .arg(linha.estacao)
+                                 .arg(registros)
+                                 .arg(texto.join(u'\n'))));
+        }
+        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LINHA_PRODUCAO = ?"), {linha.id})
+                     - linha.caixasAntes,
+                 qint64(caixas));
+        // The station said why it stopped, naming the database.
+        const QString saida = linha.saidaHost();
+        const QStringList motivos = saida.split(u'\n').filter(kRunInterrompido);
+        QVERIFY2(motivos.size() >= paradas, qPrintable(linha.contexto()));
+        for (const QString& motivo : motivos)
+            QVERIFY2(motivo.contains(QLatin1String("banco de dados"), Qt::CaseInsensitive), qPrintable(motivo));
+        // No error window waited for someone to close it (the error window
+        // logs when it cannot translate its text, or is still open).
+        QVERIFY2(!saida.contains(QLatin1String("Falha ao apresentar o erro"))
+                     && !saida.contains(QLatin1String("Erro durante a apresentação de outro erro")),
+                 qPrintable(linha.contexto()));
+        qInfo("%s: %d boxes answered, %d station stops logged", qPrintable(linha.estacao), int(linha.respostas.size()),
+              int(motivos.size()));
+    }
+}
+
+void TestQuedaServidor::estacoesRetomamAposQuedasDoServidor()
+{
+    constexpr int kCaixas = 150;
+    constexpr int kQuedas = 2;
+    constexpr int kServidorParadoMs = 3000;
+    BancoTeste banco;
+    QVERIFY(banco.noServidor());
+    QTemporaryDir pasta;
+    iniciarEstacoes(banco, pasta, 2, kCaixas);
+    if (QTest::currentTestFailed())
+        return;
 
     // The server goes away while both lines run, and comes back.
     QList<double> retomadasMs;
     for (int queda = 1; queda <= kQuedas; ++queda) {
         const int antes = queda * kCaixas / (kQuedas + 2);
-        for (const Linha& linha : linhas)
-            QVERIFY2(QTest::qWaitFor([&] { return linha.instantes.size() >= antes; }, 60000), qPrintable(contexto(linha)));
+        for (const Linha& linha : m_linhas)
+            QVERIFY2(QTest::qWaitFor([&] { return linha.instantes.size() >= antes; }, 60000), qPrintable(linha.contexto()));
         QString erro;
         QVERIFY2(servidor(QStringLiteral("stop"), erro), qPrintable(erro));
         QTest::qWait(kServidorParadoMs);
         QVERIFY2(servidor(QStringLiteral("start"), erro), qPrintable(erro));
-        const qint64 volta = relogio.elapsed();
+        const qint64 volta = m_relogio.elapsed();
         // Each station answers its line again, unattended.
-        for (const Linha& linha : linhas) {
+        for (const Linha& linha : m_linhas) {
             const auto respondeu = [&] { return !linha.instantes.isEmpty() && linha.instantes.last() >= volta; };
-            QVERIFY2(QTest::qWaitFor(respondeu, 90000), qPrintable(contexto(linha)));
+            QVERIFY2(QTest::qWaitFor(respondeu, 90000), qPrintable(linha.contexto()));
             const qint64 primeira = *std::find_if(linha.instantes.begin(), linha.instantes.end(),
                                                   [&](qint64 instante) { return instante >= volta; });
             retomadasMs << double(primeira - volta);
@@ -190,57 +334,44 @@ void TestQuedaServidor::estacoesRetomamAposQuedasDoServidor()
                   primeira - volta);
         }
     }
-
-    // The rest of the boxes; then each station-host stops after its boxes.
-    for (Linha& linha : linhas) {
-        QVERIFY2(QTest::qWaitFor([&] { return linha.controlador->state() == QProcess::NotRunning; }, 120000),
-                 qPrintable(contexto(linha)));
-        QVERIFY2(linha.host->state() == QProcess::NotRunning || linha.host->waitForFinished(60000),
-                 qPrintable(contexto(linha)));
-        QVERIFY2(linha.host->exitStatus() == QProcess::NormalExit && linha.host->exitCode() == 0
-                     && saidaHost(linha).contains(QLatin1String("LibExit done")),
-                 qPrintable(contexto(linha)));
-    }
-
-    const auto contar = [&](const QString& sql, const QVariantList& valores) {
-        return banco.sql(sql, valores).value(0).value(0).toLongLong();
-    };
-    for (const Linha& linha : linhas) {
-        // Every box message got one reply, a registered box's, and no
-        // message was given up.
-        QCOMPARE(linha.semResposta, 0);
-        for (int caixa = 1; caixa <= kCaixas; ++caixa) {
-            const QStringList respostas = linha.respostas.value(caixa);
-            QVERIFY2(respostas.size() == 1 && respostas.first().startsWith(u"200"),
-                     qPrintable(QStringLiteral("box %1: %2\n").arg(caixa).arg(respostas.join(QStringLiteral(" | ")))
-                                + contexto(linha)));
-        }
-        // ... and exactly one station record, its box registered once: none
-        // missing, none doubled, no record of a failure beside it.
-        const QVariantList faixa{linha.primeiraPreEtiqueta, linha.primeiraPreEtiqueta + kCaixas - 1};
-        QCOMPARE(contar(QStringLiteral("SELECT COUNT(DISTINCT ID_PRE_ETIQUETA) FROM KORVA_PCP.PRODUCAO_AUTOMATICA "
-                                       "WHERE ID_PRE_ETIQUETA BETWEEN ? AND ?"),
-                        faixa),
-                 qint64(kCaixas));
-        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ID_LINHA_PRODUCAO = ?"),
-                        {linha.id}),
-                 qint64(kCaixas));
-        QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA WHERE ID_LINHA_PRODUCAO = ?"),
-                        {linha.id}),
-                 qint64(kCaixas));
-        // The station said why it stopped, naming the database, once a server stop at least.
-        const QString saida = saidaHost(linha);
-        const QStringList paradas = saida.split(u'\n').filter(kRunInterrompido);
-        QVERIFY2(paradas.size() >= kQuedas, qPrintable(contexto(linha)));
-        for (const QString& parada : paradas)
-            QVERIFY2(parada.contains(QLatin1String("banco de dados"), Qt::CaseInsensitive), qPrintable(parada));
-        qInfo("%s: %lld replies, %d station stops logged", qPrintable(linha.estacao),
-              std::accumulate(linha.respostas.cbegin(), linha.respostas.cend(), 0LL,
-                              [](qint64 total, const QStringList& r) { return total + r.size(); }),
-              int(paradas.size()));
-    }
+    aguardarFim();
+    if (QTest::currentTestFailed())
+        return;
+    verificarRegistros(banco.nomeBancoServidor(), kCaixas, kQuedas);
     qInfo("answering again after a server start: median %.0f ms, longest %.0f ms", mediana(retomadasMs),
           *std::max_element(retomadasMs.cbegin(), retomadasMs.cend()));
+}
+
+void TestQuedaServidor::caixaDesfeitaNoCommitGravadaUmaVez()
+{
+    // The server ends the station's session at the commit of box 3's unit,
+    // once: the unit is rolled back, the station learns of it only as a lost
+    // connection. The box is taken again and registered once, its reply one.
+    constexpr int kCaixas = 6;
+    BancoTeste banco;
+    QVERIFY(banco.noServidor());
+    const auto linha = linhasDemo().front();
+    comoAdministrador(banco.nomeBancoServidor(),
+                      {QStringLiteral("CREATE SEQUENCE public.queda_no_commit"),
+                       QStringLiteral("GRANT SELECT ON SEQUENCE public.queda_no_commit TO PUBLIC"),
+                       QStringLiteral("CREATE FUNCTION public.queda_no_commit() RETURNS trigger LANGUAGE plpgsql "
+                                      "SECURITY DEFINER AS $$ BEGIN IF nextval('public.queda_no_commit') = 1 THEN "
+                                      "PERFORM pg_terminate_backend(pg_backend_pid()); END IF; RETURN NULL; END $$"),
+                       QStringLiteral("CREATE CONSTRAINT TRIGGER queda_no_commit AFTER INSERT ON korva_pcp.producao_automatica "
+                                      "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.id_pre_etiqueta = %1) "
+                                      "EXECUTE FUNCTION public.queda_no_commit()")
+                           .arg(linha.primeiraPreEtiqueta + 2)});
+    if (QTest::currentTestFailed())
+        return;
+    QTemporaryDir pasta;
+    iniciarEstacoes(banco, pasta, 1, kCaixas);
+    if (QTest::currentTestFailed())
+        return;
+    aguardarFim();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(banco.sql(QStringLiteral("SELECT last_value FROM public.queda_no_commit")).value(0).value(0).toInt(), 2);
+    verificarRegistros(banco.nomeBancoServidor(), kCaixas, 1);
 }
 
 QTEST_GUILESS_MAIN(TestQuedaServidor)
