@@ -33,6 +33,7 @@ run_server() {
   local dir="$1"
   local server=("$PG_BIN/postgres" -D "$dir/data" -k "$dir" -c listen_addresses=''
     -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200)
+  local -a extra; read -ra extra <<<"${PG_SERVER_OPTIONS:-}"; server+=("${extra[@]}") # more settings: PG_SERVER_OPTIONS="-c name=value ..."
   if [ "$(id -u)" -eq 0 ]; then
     setpriv --reuid="$RUN_AS" --regid="$RUN_AS" --init-groups -- "${server[@]}" >>"$dir/server.log" 2>&1 &
   else

@@ -34,12 +34,15 @@ struct LinhaVeltrisca {
     quint16 porta = 0;
 };
 
-// Line 3 of the demo (terminal ESTACAO-DEMO, order 4) and its copy, line 9
-// (terminal ESTACAO-LINHA-9, order 6), each with free ports of its own.
-inline std::vector<LinhaVeltrisca> linhasDemo()
+// Line 3 of the demo (terminal ESTACAO-DEMO, order 4) and `quantas` - 1
+// copies of it: line 9 (terminal ESTACAO-LINHA-9, order 6), line 10
+// (ESTACAO-LINHA-10, order 7) and so on, each with free ports of its own and
+// pre-labels of its own from 100001, 200001, ...
+inline std::vector<LinhaVeltrisca> linhasDemo(int quantas = 2)
 {
-    std::vector<LinhaVeltrisca> linhas{{3, QStringLiteral("ESTACAO-DEMO"), 100001, 4, 0},
-                                       {9, QStringLiteral("ESTACAO-LINHA-9"), 200001, 6, 0}};
+    std::vector<LinhaVeltrisca> linhas{{3, QStringLiteral("ESTACAO-DEMO"), 100001, 4, 0}};
+    for (int k = 1; k < quantas; ++k)
+        linhas.push_back({8 + k, QStringLiteral("ESTACAO-LINHA-%1").arg(8 + k), 100001 + 100000 * k, 5 + k, 0});
     for (LinhaVeltrisca& linha : linhas)
         linha.porta = portaLivre();
     return linhas;
@@ -60,7 +63,8 @@ inline void prepararPedidos(BancoTeste& banco)
 }
 
 // Line 3 is the model: another line is its copy, with an order of its own (a
-// copy of order 4) and a terminal of its own. Then the line's controller
+// copy of order 4) and a terminal of its own; the ids of the k-th copy's
+// order items and terminal are the model's plus 1000 k. Then the line's controller
 // port, its terminal's printer (a file) and `caixas` pre-labels from its first.
 // Throws std::runtime_error on a statement the database refuses.
 inline void prepararLinha(BancoTeste& banco, const LinhaVeltrisca& linha, const QString& impressora, int caixas)
@@ -81,14 +85,15 @@ inline void prepararLinha(BancoTeste& banco, const LinhaVeltrisca& linha, const 
             executar(QStringLiteral("DROP TABLE COPIA"));
         };
         const QString id = QString::number(linha.id);
+        const int desvio = 1000 * (linha.id - 8);
         copiar(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("ID_LINHA_PRODUCAO = 3"),
                QStringLiteral("ID_LINHA_PRODUCAO = %1, DESCRICAO = 'LINHA %1 - DESOSSA VELTRISCA'").arg(id));
         copiar(QStringLiteral("KORVA_PCP.TABELA_PCP"), QStringLiteral("ID_TABELA_PCP = 4"),
                QStringLiteral("ID_TABELA_PCP = %1, ID_LINHA_PRODUCAO = %2").arg(linha.ordem).arg(id));
         copiar(QStringLiteral("KORVA_PCP.ITEM_TABELA_PCP"), QStringLiteral("ID_TABELA_PCP = 4"),
-               QStringLiteral("ID_ITEM_TABELA_PCP = ID_ITEM_TABELA_PCP + 1000, ID_TABELA_PCP = %1").arg(linha.ordem));
+               QStringLiteral("ID_ITEM_TABELA_PCP = ID_ITEM_TABELA_PCP + %1, ID_TABELA_PCP = %2").arg(desvio).arg(linha.ordem));
         copiar(QStringLiteral("KORVA_PCP.PARAMETRO_BALANCA"), QStringLiteral("ESTACAO = 'ESTACAO-DEMO'"),
-               QStringLiteral("ID_PARAMETRO_BALANCA = ID_PARAMETRO_BALANCA + 1000, ESTACAO = '%1'").arg(linha.estacao));
+               QStringLiteral("ID_PARAMETRO_BALANCA = ID_PARAMETRO_BALANCA + %1, ESTACAO = '%2'").arg(desvio).arg(linha.estacao));
         banco.sql(QStringLiteral("INSERT INTO KORVA_PCP.USUARIO_LINHA_PRODUCAO (USUARIO, ID_LINHA_PRODUCAO) VALUES ('OPERADOR', ?)"),
                   {linha.id});
     }

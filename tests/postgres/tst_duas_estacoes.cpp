@@ -6,22 +6,17 @@
 // are unique, and each line's boxes went to its own orders. Prints boxes per
 // second and reply latencies as benchmark figures.
 #include "BancoTeste.h"
+#include "EstacaoEmProcesso.h"
 #include "FiguraBench.h"
 #include "LinhasVeltrisca.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,19 +24,6 @@ using namespace linhas_veltrisca;
 
 // Boxes per line (KORVA_CAIXAS_POR_LINHA for shorter trials).
 const int kCaixas = qEnvironmentVariableIsSet("KORVA_CAIXAS_POR_LINHA") ? qEnvironmentVariableIntValue("KORVA_CAIXAS_POR_LINHA") : 500;
-
-// One line's station and its controller; the controller's output, read as it
-// comes, times each reply.
-struct Linha : LinhaVeltrisca {
-    explicit Linha(const LinhaVeltrisca& linha) : LinhaVeltrisca(linha) {}
-    std::unique_ptr<QProcess> host;
-    std::unique_ptr<QProcess> controlador;
-    QByteArray pendente;
-    QHash<int, qint64> enviadas;
-    QList<double> latenciasMs;
-    int respostas200 = 0;
-    QString resumo;
-};
 
 } // namespace
 
@@ -67,11 +49,9 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
 
     // Both lines' orders fill lots of the same product and date at once.
     prepararPedidos(banco);
-    std::vector<Linha> linhas;
-    for (const LinhaVeltrisca& linha : linhasDemo()) {
-        linhas.emplace_back(linha);
+    std::vector<LinhaVeltrisca> linhas = linhasDemo();
+    for (const LinhaVeltrisca& linha : linhas)
         prepararLinha(banco, linha, pasta.filePath(linha.estacao + QStringLiteral(".zpl")), kCaixas);
-    }
     linhas.erase(linhas.begin() + estacoes, linhas.end());
     const QProcessEnvironment ambiente = ambienteHost(pasta.filePath(QStringLiteral("deployment.ini")));
 
@@ -84,78 +64,27 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
 
     QElapsedTimer relogio;
     relogio.start();
-    for (Linha& linha : linhas) {
-        linha.host = std::make_unique<QProcess>();
-        linha.host->setProcessEnvironment(ambiente);
-        // Its output goes to a file: waiting on one process reads no other's pipe.
-        linha.host->setProcessChannelMode(QProcess::MergedChannels);
-        linha.host->setStandardOutputFile(pasta.filePath(linha.estacao + QStringLiteral(".log")));
-        linha.host->start(QStringLiteral(STATION_HOST_PATH), argumentosHost(banco, linha, kCaixas));
-        // The controller connects once the station listens.
-        linha.controlador = std::make_unique<QProcess>();
-        connect(linha.controlador.get(), &QProcess::readyReadStandardOutput, this, [&linha, &relogio] {
-            linha.pendente += linha.controlador->readAllStandardOutput();
-            static const QRegularExpression caixa(QStringLiteral("^box (\\d+) (sent|reply): ?(.*)$"));
-            qsizetype fim;
-            while ((fim = linha.pendente.indexOf('\n')) >= 0) {
-                const QString texto = QString::fromUtf8(linha.pendente.left(fim)).trimmed();
-                linha.pendente.remove(0, fim + 1);
-                const auto m = caixa.match(texto);
-                if (texto.startsWith(QLatin1String("summary:")))
-                    linha.resumo = texto;
-                if (!m.hasMatch())
-                    continue;
-                const int numero = m.captured(1).toInt();
-                if (m.captured(2) == u"sent") {
-                    linha.enviadas.insert(numero, relogio.nsecsElapsed());
-                } else {
-                    linha.latenciasMs << (relogio.nsecsElapsed() - linha.enviadas.value(numero)) / 1e6;
-                    if (m.captured(3).startsWith(u"200"))
-                        ++linha.respostas200;
-                }
-            }
-        });
-        linha.controlador->start(QStringLiteral(VELTRISCA_CONTROLLER_PATH), argumentosControlador(linha, kCaixas));
+    std::vector<std::unique_ptr<EstacaoEmProcesso>> emProcesso;
+    QList<EstacaoEmProcesso*> estacoesEmProcesso;
+    for (const LinhaVeltrisca& linha : linhas) {
+        emProcesso.push_back(std::make_unique<EstacaoEmProcesso>(linha, relogio));
+        emProcesso.back()->iniciar({QStringLiteral(STATION_HOST_PATH), QStringLiteral(VELTRISCA_CONTROLLER_PATH)}, banco,
+                                   ambiente, pasta.filePath(linha.estacao + QStringLiteral(".log")), kCaixas, 0);
+        estacoesEmProcesso << emProcesso.back().get();
     }
     // Each box is answered within a few seconds at most; the whole run gets
     // a minute per hundred boxes.
-    const int limiteMs = 60000 + kCaixas * 600;
-    const auto saidaHost = [&](const Linha& linha) {
-        QFile arquivo(pasta.filePath(linha.estacao + QStringLiteral(".log")));
-        arquivo.open(QIODevice::ReadOnly);
-        return arquivo.readAll().right(3000);
-    };
-    // The controllers' output is read as it comes (both at once) until both end.
-    QEventLoop espera;
-    int ativos = int(linhas.size());
-    for (Linha& linha : linhas)
-        connect(linha.controlador.get(), &QProcess::finished, &espera, [&] {
-            if (--ativos == 0)
-                espera.quit();
-        });
-    QTimer::singleShot(limiteMs, &espera, &QEventLoop::quit);
-    if (ativos > 0)
-        espera.exec();
-    for (Linha& linha : linhas) {
-        QVERIFY2(linha.controlador->state() == QProcess::NotRunning,
-                 qPrintable(linha.estacao + u'\n' + QString::fromUtf8(saidaHost(linha))));
-        // A host may have ended already while the controllers were read
-        // (waitForFinished answers false for it): only one still running is waited for.
-        if (linha.host->state() != QProcess::NotRunning && !linha.host->waitForFinished(60000))
-            QFAIL(qPrintable(linha.estacao + QStringLiteral(": station-host did not end within 60 s of its run's end\n")
-                             + QString::fromUtf8(saidaHost(linha))));
-        QVERIFY2(linha.host->exitStatus() == QProcess::NormalExit && linha.host->exitCode() == 0
-                     && saidaHost(linha).contains("LibExit done"),
-                 qPrintable(QString::fromUtf8(saidaHost(linha))));
-    }
+    const QString falha = aguardarEstacoes(estacoesEmProcesso, 60000 + kCaixas * 600);
+    QVERIFY2(falha.isEmpty(), qPrintable(falha));
     const double segundos = relogio.nsecsElapsed() / 1e9;
     QList<double> latencias;
-    for (Linha& linha : linhas) {
+    for (const auto& estacao : emProcesso) {
         // Every box is answered once, and registered.
-        QVERIFY2(linha.latenciasMs.size() == kCaixas, qPrintable(linha.resumo + u'\n' + QString::fromUtf8(saidaHost(linha))));
-        QVERIFY2(linha.respostas200 == kCaixas, qPrintable(linha.resumo));
-        qInfo("%s: %s", qPrintable(linha.estacao), qPrintable(linha.resumo));
-        latencias += linha.latenciasMs;
+        const QList<double> daEstacao = estacao->latenciasMs();
+        QVERIFY2(daEstacao.size() == kCaixas, qPrintable(estacao->resumo() + u'\n' + estacao->saidaHost()));
+        QVERIFY2(estacao->aceitas() == kCaixas, qPrintable(estacao->resumo()));
+        qInfo("%s: %s", qPrintable(estacao->linha().estacao), qPrintable(estacao->resumo()));
+        latencias += daEstacao;
     }
     // Figures of the run: "<backend>_<stations>_<figure>", all stations' replies together.
     std::sort(latencias.begin(), latencias.end());
@@ -178,7 +107,7 @@ void TestDuasEstacoes::linhasNoMesmoBanco()
     const auto contar = [&](const QString& sql, const QVariantList& valores = {}) {
         return banco.sql(sql, valores).value(0).value(0).toLongLong();
     };
-    for (const Linha& linha : linhas) {
+    for (const LinhaVeltrisca& linha : linhas) {
         const QVariantList faixa{linha.primeiraPreEtiqueta, linha.primeiraPreEtiqueta + kCaixas - 1};
         // Every box message has exactly one station record.
         QCOMPARE(contar(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRE_ETIQUETA BETWEEN ? AND ?"),
