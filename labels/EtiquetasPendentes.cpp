@@ -9,6 +9,7 @@
 #include "AnotacoesTsan.h"
 #include "AvisoEtiquetas.h"
 #include "ErroModulo.h"
+#include "LeiturasEtiqueta.h"
 #include "U_GeraEtiquetaProducao.h"
 
 namespace etiquetas_pendentes {
@@ -222,6 +223,7 @@ void Imprimir(Pendente etiqueta, bool guardada)
 bool Retomar(const QString& terminal)
 {
     Estado& e = estado();
+    leituras_etiqueta::LerNovamente();
     if (!TabelaExiste()) {
         log(QStringLiteral("Tabela KORVA_PCP.ETIQUETA_PENDENTE ausente: as etiquetas desta execução não sobrevivem a um reinício"));
         return false;

@@ -24,7 +24,8 @@ void Imprimir(Pendente etiqueta, bool guardada);
 
 // At a run's start: the station's labels an earlier run or process left in
 // the table are queued, oldest first, ahead of any new box's label; those
-// already queued are not queued twice. Answers whether the database keeps
+// already queued are not queued twice. Labels read their layouts and the
+// printer's settings afresh (LeiturasEtiqueta.h). Answers whether the database keeps
 // labels (the table exists); without it labels live in memory only.
 bool Retomar(const QString& terminal);
 

@@ -7,6 +7,7 @@
 #include "DateTimeValue.h"
 #include "FormatoData.h"
 #include "OracleSql.h"
+#include "LeiturasEtiqueta.h"
 #include "Query.h"
 #include "SaidaImpressora.h"
 #include "U_KORVA.h"
@@ -115,8 +116,7 @@ TParametrosEtiquetaList ParametrosCatalogo(const TEtiqueta& e, const QStringList
     bool maquinaLida = false, empresaLida = false;
     auto lerMaquina = [&] {
         if (!maquinaLida) {
-            maquina = BuscaValorCampo(QStringLiteral("KORVA_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"),
-                                      QStringLiteral("upper(ESTACAO)"), QString(), NomeEstacao().toUpper());
+            maquina = leituras_etiqueta::ParametrosDoTerminal(NomeEstacao());
             if (!maquina.isValid())
                 maquina = ValorNulo();
             maquinaLida = true;
@@ -126,8 +126,7 @@ TParametrosEtiquetaList ParametrosCatalogo(const TEtiqueta& e, const QStringList
     auto lerEmpresa = [&] {
         if (!empresaLida) {
             if (e.idLinhaProducao != 0) {
-                empresaLinha = BuscaValorCampo(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                                               QStringLiteral("ID_LINHA_PRODUCAO"), QString(), e.idLinhaProducao);
+                empresaLinha = leituras_etiqueta::EmpresaDaLinha(e.idLinhaProducao);
                 if (!empresaLinha.isValid())
                     empresaLinha = ValorNulo();
             } else {
@@ -169,7 +168,7 @@ TParametrosEtiquetaList ParametrosCatalogo(const TEtiqueta& e, const QStringList
     add("ID_CARCACA_PESAGEM", ftFloat, v(e.idCarcacaPesagem));
     add("CRACHA", ftString, v(e.cracha));
     add("DATA_ABATE", ftDateTime, v(e.dataAbate));
-    add("EMPRESA_CONECTADA", ftFloat, [] { return EmpresaAtual(); });
+    add("EMPRESA_CONECTADA", ftFloat, [] { return leituras_etiqueta::EmpresaConectada(); });
     add("ID_PALLET", ftFloat, v(e.idPallet));
     add("ID_GANCHEIRA", ftFloat, v(e.idGancheira));
     add("BANDA", ftInteger, v(e.banda));
@@ -293,11 +292,14 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
 {
     const QString id = textoId(idLayout);
 
+    // The terminal's printer and the layout are read once per connection
+    // (LeiturasEtiqueta.h), not once per label.
     platform::Query resolucao(nomeBanco);
     resolucao.setSql(QStringLiteral("SELECT RESOLUCAO_IMPRESSORA_ZEBRA FROM KORVA_PCP.PARAMETRO_BALANCA"
                                     " WHERE CODIGO_EMPRESA = :codigo_empresa AND ESTACAO = :estacao"));
-    resolucao.bind(QStringLiteral("codigo_empresa"), EmpresaAtual().toInt());
+    resolucao.bind(QStringLiteral("codigo_empresa"), leituras_etiqueta::EmpresaConectada(nomeBanco).toInt());
     resolucao.bind(QStringLiteral("estacao"), NomeEstacao());
+    resolucao.keepRowsForConnection();
     resolucao.open();
     const QString codigo = resolucao.isEmpty() ? QStringLiteral("1") : resolucao.field(0).asString();
 
@@ -305,6 +307,7 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
     layout.setSql(QStringLiteral("SELECT SQL, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300dpi, LAYOUT_ETIQUETA_600dpi"
                                  " FROM KORVA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :ID_LAYOUT_EXP AND NOVO_LAYOUT = 1"));
     layout.bind(QStringLiteral("ID_LAYOUT_EXP"), idLayout);
+    layout.keepRowsForConnection();
     layout.open();
     if (layout.isEmpty())
         falhar(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));

@@ -13,6 +13,7 @@
 #include "EtiquetasPendentes.h"
 #include "FilaEtiquetas.h"
 #include "FormatoData.h"
+#include "LeiturasEtiqueta.h"
 #include "NumeroMascara.h"
 #include "OracleSql.h"
 #include "Query.h"
@@ -163,6 +164,8 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta()
     layout.setSql(QStringLiteral("SELECT L.ID_LAYOUT_EXP, L.DESCRICAO, L.SQL, L.ATIVO, NVL(L.NOVO_LAYOUT, 0) AS NOVO_LAYOUT"
                                  " FROM KORVA_VEN.LAYOUT_EXP L WHERE L.ID_LAYOUT_EXP = :ID_LAYOUT"));
     layout.bind(QStringLiteral("ID_LAYOUT"), etiqueta.idLayoutImpressao);
+    // Read once per connection: a layout stays the same while it lasts.
+    layout.keepRowsForConnection();
     layout.open();
     if (layout.isEmpty()) {
         layoutInexistente = true;
@@ -215,9 +218,7 @@ QString TGeraEtiquetaTesteira::GerarNumeroCaixaEtiqueta()
         parametros.setSql(QStringLiteral("select p.*, e.sif from korva_pcp.parametro_numero_etiqueta p"
                                          " join korva_fis.empresa e on e.codigo_empresa = p.codigo_empresa"
                                          " where p.codigo_empresa = :codigo_empresa"));
-        parametros.bind(QStringLiteral("codigo_empresa"),
-                        BuscaValorCampo(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                                        QStringLiteral("ID_LINHA_PRODUCAO"), QString(), etiqueta.idLinhaProducao));
+        parametros.bind(QStringLiteral("codigo_empresa"), leituras_etiqueta::EmpresaDaLinha(etiqueta.idLinhaProducao));
         parametros.open();
         QString formato;
         qint32 imprimeEmpresa = 0;
@@ -284,8 +285,7 @@ TParametrosEtiquetaList ParametrosLayoutCampos(const TEtiqueta& e, const QString
     auto empresa = [&] {
         QVariant valor;
         if (e.idLinhaProducao != 0)
-            valor = BuscaValorCampo(QStringLiteral("KORVA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                                    QStringLiteral("ID_LINHA_PRODUCAO"), QString(), e.idLinhaProducao);
+            valor = leituras_etiqueta::EmpresaDaLinha(e.idLinhaProducao);
         if (!valor.isValid() || valor.isNull() || valor.toString().isEmpty())
             valor = e.codigoEmpresa;
         return valor;
@@ -300,8 +300,7 @@ TParametrosEtiquetaList ParametrosLayoutCampos(const TEtiqueta& e, const QString
     add("NUMERO_CAIXA", ftString, v(e.numeroCaixa));
     add("ID_IDIOMA", ftFloat, v(e.idIdioma));
     add("MAQUINA", ftString, [] {
-        const QVariant id = BuscaValorCampo(QStringLiteral("KORVA_PCP.PARAMETRO_BALANCA"), QStringLiteral("ID_PARAMETRO_BALANCA"),
-                                            QStringLiteral("upper(ESTACAO)"), QString(), NomeEstacao().toUpper());
+        const QVariant id = leituras_etiqueta::ParametrosDoTerminal(NomeEstacao());
         return QVariant(VariantParaTexto(id));
     });
     add("DATA_IMPRESSA", ftDateTime, v(e.dataImpressa));
@@ -326,7 +325,7 @@ TParametrosEtiquetaList ParametrosLayoutCampos(const TEtiqueta& e, const QString
     add("ID_CARCACA_PESAGEM", ftFloat, numero(e.idCarcacaPesagem));
     add("CRACHA", ftString, v(e.cracha));
     add("DATA_ABATE", ftDateTime, v(e.dataAbate));
-    add("EMPRESA_CONECTADA", ftFloat, [] { return EmpresaAtual(); });
+    add("EMPRESA_CONECTADA", ftFloat, [] { return leituras_etiqueta::EmpresaConectada(); });
     add("ID_PALLET", ftFloat, v(e.idPallet));
     add("ID_GANCHEIRA", ftFloat, v(e.idGancheira));
     add("BANDA", ftInteger, v(e.banda));

@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace platform {
@@ -432,9 +433,74 @@ void noteStatementRunByThisThread()
     ++statementsOfThread;
 }
 
+namespace {
+// The driver's properties that hold a connection's kept rows (a QVariantHash
+// of Qt's own types, as the driver may outlive the module that put them
+// there) and the round of forgetKeptRows they belong to.
+constexpr const char* kKeptRowsProperty = "platform.keptRows";
+constexpr const char* kKeptRoundProperty = "platform.keptRowsRound";
+std::atomic<qulonglong> keptRowsRound{0};
+} // namespace
+
+void forgetKeptRows()
+{
+    ++keptRowsRound;
+}
+
+QString Query::keptRowsKey() const
+{
+    QStringList names = m_binds.keys();
+    std::sort(names.begin(), names.end());
+    QString key = m_sql;
+    for (const QString& name : names) {
+        const QVariant& value = m_binds.value(name);
+        key += u'\x1f' + name + u'=' + QString::number(value.typeId()) + u':';
+        if (value.isNull())
+            key += u'\x1e';
+        else if (value.typeId() == QMetaType::QDateTime)
+            key += value.toDateTime().toString(Qt::ISODateWithMs);
+        else
+            key += value.toString();
+    }
+    return key;
+}
+
+bool Query::openKeptRows(QSqlDatabase& db)
+{
+    QSqlDriver* driver = db.driver();
+    const qulonglong round = keptRowsRound.load();
+    if (driver->property(kKeptRoundProperty).toULongLong() != round) {
+        driver->setProperty(kKeptRowsProperty, QVariantHash());
+        driver->setProperty(kKeptRoundProperty, round);
+        return false;
+    }
+    const QVariant kept = driver->property(kKeptRowsProperty).toHash().value(keptRowsKey());
+    if (!kept.isValid())
+        return false;
+    const QVariantList parts = kept.toList();
+    m_columns = parts.value(0).toStringList();
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_columnIndex.insert(m_columns[c].toUpper(), c);
+    for (const QVariant& row : parts.value(1).toList())
+        m_rows << row.toList();
+    m_moreRows = parts.value(2).toBool();
+    m_open = true;
+    return true;
+}
+
+void Query::keepRows(QSqlDatabase& db)
+{
+    QVariantList rows;
+    rows.reserve(m_rows.size());
+    for (const QVariantList& row : std::as_const(m_rows))
+        rows << QVariant(row);
+    QVariantHash kept = db.driver()->property(kKeptRowsProperty).toHash();
+    kept.insert(keptRowsKey(), QVariantList{QVariant(m_columns), QVariant(rows), QVariant(m_moreRows)});
+    db.driver()->setProperty(kKeptRowsProperty, kept);
+}
+
 void Query::run(bool wantRows)
 {
-    ++statementsOfThread;
     close();
     Database* database = Database::find(m_databaseName);
     if (!database)
@@ -442,6 +508,10 @@ void Query::run(bool wantRows)
     QSqlDatabase db = database->connection();
     if (!db.isValid() || !db.isOpen())
         throw DatabaseUnavailable(QStringLiteral("Banco de dados '%1' sem conexão").arg(m_databaseName));
+    const bool kept = wantRows && m_keepRows;
+    if (kept && openKeptRows(db))
+        return;
+    ++statementsOfThread;
 
     QList<SqlStatement> statements;
     QSet<QString> quotedNames;
@@ -648,6 +718,8 @@ void Query::run(bool wantRows)
     }
     if (wantRows && !m_open)
         throw DatabaseError(QStringLiteral("O comando não devolve registros"));
+    if (kept)
+        keepRows(db);
 }
 
 } // namespace platform

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <memory>
 
+class QSqlDatabase;
+
 namespace platform {
 
 // One column of the current row, read the way the module needs it.
@@ -65,6 +67,13 @@ public:
     void clearBinds() { m_binds.clear(); }
     QVariant boundValue(const QString& name) const;
 
+    // The rows are read once per connection and kept on it: opening the
+    // same text with the same binds again on that connection reads them
+    // from there, without a round trip. For what stays the same while a
+    // connection lasts (a label layout, a terminal's printer), with few
+    // distinct binds.
+    void keepRowsForConnection() { m_keepRows = true; }
+
     void open();      // runs a statement that returns rows; throws DatabaseError
     void execSql();   // runs a statement without rows; throws DatabaseError
     void close();
@@ -103,6 +112,9 @@ public:
 
 private:
     void run(bool wantRows);
+    QString keptRowsKey() const;
+    bool openKeptRows(QSqlDatabase& db);
+    void keepRows(QSqlDatabase& db);
 
     QString m_databaseName;
     QString m_sql;
@@ -115,8 +127,13 @@ private:
     int m_rowLimit = 0;
     bool m_moreRows = false;
     bool m_open = false;
+    bool m_keepRows = false;
     PreparedSlot m_prepared;
 };
+
+// Every connection's kept rows are read again on their next open (a
+// station's run starts: what changed while it was stopped applies). Any thread.
+void forgetKeptRows();
 
 // Statements the calling thread has run through Query (open or execSql),
 // for measurements.

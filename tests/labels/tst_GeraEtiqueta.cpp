@@ -16,9 +16,11 @@
 
 #include "AvisoEtiquetas.h"
 #include "EtiquetasPendentes.h"
+#include "LeiturasEtiqueta.h"
 #include "PedidoEtiqueta.h"
 #include "BancadaEtiqueta.h"
 #include "PortaFifo.h"
+#include "Query.h"
 #include "U_EtiquetaZPL.h"
 #include "U_GeraEtiquetaProducao.h"
 #include "U_KORVA.h"
@@ -75,6 +77,7 @@ private slots:
     void pedidoGuardadoImprimeIgual_data();
     void pedidoGuardadoImprimeIgual();
     void spoolerSemImpressoraNaoSeguraAPorta();
+    void configuracaoLidaUmaVezPorConexao();
 
 private:
     qint64 ultimoNumeroCaixa()
@@ -292,12 +295,16 @@ void TestGeraEtiqueta::modeloPorLinha()
                                           " WHERE ESTACAO = 'ESTACAO-DEMO'"),
                            {resolucao});
     m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_VEN.LAYOUT_EXP SET DATA_UTILIZACAO = NULL WHERE ID_LAYOUT_EXP = 903"));
+    // Labels read the printer's resolution once per connection; a station
+    // reads it again at its run's start.
+    leituras_etiqueta::LerNovamente();
     PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
     TEtiqueta pedido = m_bancada->pedidoCaixa(porta.caminho(), 1, QStringLiteral("5"));
     pedido.idLayoutImpressao = 903;
     pedido.qtdPC = linhas;
     m_bancada->imprimir(pedido);
     m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET RESOLUCAO_IMPRESSORA_ZEBRA = '1'"));
+    leituras_etiqueta::LerNovamente();
 
     QTRY_COMPARE(porta.etiquetas().size(), etiquetas);
     if (etiquetas > 0) {
@@ -671,6 +678,46 @@ void TestGeraEtiqueta::spoolerSemImpressoraNaoSeguraAPorta()
     etiquetas_pendentes::Descartar(900001);
     QTRY_COMPARE(etiquetas_pendentes::Aguardando(), 0);
     qunsetenv("CUPS_SERVER");
+}
+
+void TestGeraEtiqueta::configuracaoLidaUmaVezPorConexao()
+{
+    // A template label reads its layout, the terminal's printer resolution
+    // and the companies once per connection: the next label of the
+    // connection sends five statements fewer and prints the same label; a
+    // run's start reads them again, and a layout changed meanwhile prints.
+    PortaFifo porta(m_bancada->caminho(QStringLiteral("porta%1").arg(++m_fifos)));
+    const auto imprimir = [&] {
+        const quint64 antes = platform::statementsRunByThisThread();
+        const ResultadoEtiqueta resultado =
+            TGeraEtiquetaTesteira::ImprimirAgora(m_bancada->pedidoCaixa(porta.caminho(), 1, QStringLiteral("5")), false);
+        if (!resultado.impressa)
+            qWarning("label not printed");
+        return qint64(platform::statementsRunByThisThread() - antes);
+    };
+    leituras_etiqueta::LerNovamente();
+    const qint64 primeira = imprimir();
+    const qint64 seguinte = imprimir();
+    QCOMPARE(seguinte, primeira - 5);
+    QTRY_COMPARE(porta.etiquetas().size(), 2);
+    QCOMPARE(porta.etiquetas().at(1), porta.etiquetas().at(0));
+
+    const QString modelo = m_bancada->banco()
+                               .sql(QStringLiteral("SELECT LAYOUT_ETIQUETA FROM KORVA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 101"))
+                               .value(0)
+                               .value(0)
+                               .toString();
+    m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_VEN.LAYOUT_EXP SET LAYOUT_ETIQUETA = '^XA^FDnovo^FS^XZ' "
+                                          "WHERE ID_LAYOUT_EXP = 101"));
+    QCOMPARE(imprimir(), seguinte);   // kept: the layout as it was
+    leituras_etiqueta::LerNovamente();
+    QCOMPARE(imprimir(), primeira);
+    m_bancada->banco().sql(QStringLiteral("UPDATE KORVA_VEN.LAYOUT_EXP SET LAYOUT_ETIQUETA = ? WHERE ID_LAYOUT_EXP = 101"),
+                           {modelo});
+    leituras_etiqueta::LerNovamente();
+    QTRY_COMPARE(porta.etiquetas().size(), 4);
+    QCOMPARE(porta.etiquetas().at(2), porta.etiquetas().at(0));
+    QVERIFY2(porta.etiquetas().at(3).contains(QLatin1String("novo")), qPrintable(porta.etiquetas().at(3)));
 }
 
 QTEST_MAIN(TestGeraEtiqueta)

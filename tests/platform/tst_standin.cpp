@@ -47,6 +47,7 @@ private slots:
     void transactionLockedByAnotherConnection();
     void shortLockWaitedFor();
     void keptStatementRunsAgain();
+    void rowsKeptForTheirConnection();
     void sessionRowsCommitWithoutWaitingForTheDisk_data();
     void sessionRowsCommitWithoutWaitingForTheDisk();
 
@@ -584,6 +585,56 @@ void TestStandIn::shortLockWaitedFor()
         QVERIFY2(waited >= 250 && waited < 5000, qPrintable(QString::number(waited)));
     }
     other->wait();
+}
+
+void TestStandIn::rowsKeptForTheirConnection()
+{
+    {
+        Query insert;
+        insert.setSql(QStringLiteral("insert into korva_pcp.producao_automatica (id_producao_automatica, mensagem_erro) "
+                                     "values (-200, 'antes')"));
+        insert.execSql();
+    }
+    // On a worker thread's own connection: what it read (or "none") and the
+    // statements each read sent.
+    QStringList lidas;
+    QList<quint64> instrucoes;
+    QString error;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        const auto ler = [&](int id) {
+            Query kept;
+            kept.setSql(QStringLiteral("select mensagem_erro M from korva_pcp.producao_automatica "
+                                       "where id_producao_automatica = :id"));
+            kept.bind(QStringLiteral("id"), id);
+            kept.keepRowsForConnection();
+            m_database->connection();   // opened (after-connect actions run) before counting
+            const quint64 antes = platform::statementsRunByThisThread();
+            kept.open();
+            instrucoes << platform::statementsRunByThisThread() - antes;
+            lidas << (kept.isEmpty() ? QStringLiteral("none") : kept.fieldByName(QStringLiteral("M")).asString());
+        };
+        try {
+            ler(-200);
+            Query change;
+            change.setSql(QStringLiteral("update korva_pcp.producao_automatica set mensagem_erro = 'depois' "
+                                         "where id_producao_automatica = -200"));
+            change.execSql();
+            ler(-200);   // kept
+            ler(-201);   // other binds: read, and kept empty
+            ler(-201);
+            platform::forgetKeptRows();
+            ler(-200);   // read again
+            m_database->close();
+            ler(-200);   // a new connection reads again
+        } catch (const DatabaseError& e) {
+            error = e.message();
+        }
+    }));
+    worker->start();
+    QVERIFY(worker->wait(20000));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(lidas, (QStringList{"antes", "antes", "none", "none", "depois", "depois"}));
+    QCOMPARE(instrucoes, (QList<quint64>{1, 0, 1, 0, 1, 1}));
 }
 
 void TestStandIn::keptStatementRunsAgain()
