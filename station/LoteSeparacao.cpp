@@ -249,7 +249,8 @@ void TThreadLeitura::SepararLote()
     const QDateTime dataHora = data_producao.toDateTime();
     const QDateTime dia(dataHora.date(), QTime(0, 0));
     const double idCaixa = double(NumeroInteiro(FNumeroCaixa).value_or(0));
-    const QDateTime agora = DataHoraServidor();
+    // The box's clock: the lot's times agree with the box's production day.
+    const QDateTime agora = RelogioCaixa();
 
     // One box at a time decides on lots, over every station: two boxes of a
     // lot read in parallel would take one sequence, and two new lots of a

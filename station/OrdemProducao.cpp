@@ -243,12 +243,9 @@ void TThreadLeitura::ResolverOrdemProducao(const QString& codigoProduto)
     if (codigoProduto.isEmpty() || codigoProduto == QLatin1String("0"))
         return;
     LimparDadosOrdem();
-    // One reading of the server clock serves the whole box.
+    // One reading of the server clock serves the whole box (its lot too);
+    // the next box starts without it (ZeraVariaveisThread).
     m_relogioCaixa = DataHoraServidor();
-    struct Relogio {
-        std::optional<QDateTime>& r;
-        ~Relogio() { r.reset(); }
-    } liberar{m_relogioCaixa};
 
     SelecionarOrdemProducao(codigoProduto);
     if (!AbrirDetalhesProduto(codigoProduto))

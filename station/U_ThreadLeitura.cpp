@@ -399,6 +399,7 @@ void TThreadLeitura::Terminate()
 void TThreadLeitura::ZeraVariaveisThread()
 {
     etiquetaDoCiclo.reset();
+    m_relogioCaixa.reset();
     janela.vRetornoComPortLeitor.Limpar();
     janela.vRetornoComPortBalanca.Limpar();
     vERRO.clear();

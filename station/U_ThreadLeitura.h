@@ -291,7 +291,8 @@ private:
     void AbrirPrioridade(const QString& codigoProduto);
     void TomarCandidato(const platform::Query& candidatos);
     void LerDestinoOrdem();
-    // The server clock of the box being resolved: one reading per box.
+    // The server clock of the box in hand: one reading per box, from the
+    // resolution of its order to its record.
     QDateTime RelogioCaixa();
     // The company's day start, normalised; an unreadable one is logged and empty.
     QString HoraInicioDia();

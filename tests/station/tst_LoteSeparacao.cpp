@@ -53,6 +53,7 @@ private slots:
     void coletaNaoAleatoriaDa0018();
     void amostraColetadaDeVoltaNaLinha();
     void turnoDaNoite();
+    void umRelogioPorCaixa();
     void controlePorOp0021();
     void outraOpIncompleta0022();
 
@@ -334,6 +335,29 @@ void TestLoteSeparacao::turnoDaNoite()
                       {primeira.lote})
                  .toDouble(),
              platform::dateTimeToDays(QDateTime(kHoje.addDays(-1), QTime(0, 0))));
+}
+
+void TestLoteSeparacao::umRelogioPorCaixa()
+{
+    // The server clock is read once per box, when its order is resolved:
+    // the pre-label's lot time is that reading, also when the clock has
+    // moved past the day's start meanwhile (the box stays yesterday's).
+    const QDateTime leitura(kHoje, QTime(4, 59, 59));
+    std::unique_ptr<BancadaOrdem> b(nova(Destino{}, leitura));
+    ExecucaoBancada& e = b->execucao();
+    e.ZeraVariaveisThread();
+    e.FRetorno = caixa(3001);
+    e.ValidarCaixa();
+    QCOMPARE(e.vERRO, QString());
+    b->fixarRelogio(QDateTime(kHoje, QTime(5, 0, 1)));
+    e.SepararLote();
+    QCOMPARE(e.vERRO, QString());
+    const QVariantList pe = b->sql(QStringLiteral("SELECT pe.DATA_CRIACAO, ls.DATA_LOTE FROM KORVA_PCP.PRE_ETIQUETA pe "
+                                                  "JOIN KORVA_PCP.LOTE_SEPARACAO ls ON ls.ID_LOTE_SEPARACAO = pe.ID_LOTE_SEPARACAO "
+                                                  "WHERE pe.ID_PRE_ETIQUETA = 3001"))
+                                .value(0);
+    QCOMPARE(platform::daysToDateTime(pe.value(0).toDouble()), leitura);
+    QCOMPARE(platform::daysToDateTime(pe.value(1).toDouble()).date(), kHoje.addDays(-1));
 }
 
 void TestLoteSeparacao::controlePorOp0021()
