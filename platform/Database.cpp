@@ -86,6 +86,21 @@ QString unreachable(const QString& detail)
     return QStringLiteral("Sem conexão com o banco de dados: ") + detail.trimmed();
 }
 
+// Runs a step of making a connection just opened usable (its preparation,
+// the after-connect actions). A connection that cannot be made usable is
+// one the database cannot be reached on: no statement that wanted it ran.
+template <typename Step>
+void prepareStep(Step&& step)
+{
+    try {
+        step();
+    } catch (const DatabaseUnavailable&) {
+        throw;
+    } catch (const DatabaseError& error) {
+        throw DatabaseUnavailable(unreachable(error.message()));
+    }
+}
+
 QString valueOf(const QStringList& params, const QString& name)
 {
     for (const QString& line : params) {
@@ -231,9 +246,9 @@ void Database::reopenHostConnection(QSqlDatabase& db, HostSession* handle)
     db.driver()->setProperty(kDroppedProperty, false);
     try {
         if (handle->prepareConnection)
-            handle->prepareConnection(db, params);
+            prepareStep([&] { handle->prepareConnection(db, params); });
         if (afterConnect)
-            afterConnect();
+            prepareStep(afterConnect);
     } catch (...) {
         db.driver()->setProperty(kDroppedProperty, true);
         db.close();
@@ -284,7 +299,7 @@ QSqlDatabase Database::openOwnConnection()
     }
     if (handle && handle->prepareConnection) {
         try {
-            handle->prepareConnection(db, params);
+            prepareStep([&] { handle->prepareConnection(db, params); });
         } catch (...) {
             db.close();
             db = QSqlDatabase();
@@ -297,7 +312,7 @@ QSqlDatabase Database::openOwnConnection()
     threadConnections.entries.push_back({m_serial, generation, name});
     if (afterConnect) {
         try {
-            afterConnect();
+            prepareStep(afterConnect);
         } catch (...) {
             std::erase_if(threadConnections.entries, [&](const auto& entry) { return entry.name == name; });
             db = QSqlDatabase();
