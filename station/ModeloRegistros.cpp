@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QLocale>
 
 #include "CorLinhaErro.h"
@@ -84,9 +85,16 @@ void TModeloRegistros::LerMaisUmBuffer()
     const QStringList campos = m_consulta.fieldNames();
     // The view asks for more rows while it lays itself out: an error goes to
     // the module's handler and, as a failed refresh does, leaves an empty grid.
+    // The database away is only logged: an error window here would wait for
+    // someone in the middle of the window's work (a restart after the
+    // failure included), and the station shows why it stopped.
     ProtegerEvento([&] {
         m_consulta.setRowLimit(exibidas + TamanhoBuffer);
-        m_consulta.open();
+        try {
+            m_consulta.open();
+        } catch (const platform::DatabaseUnavailable& erro) {
+            qWarning().noquote() << "Grade não lida:" << erro.message();
+        }
     });
     const int total = int(m_consulta.rows().size());
     if (!m_consulta.isOpen() || campos != m_consulta.fieldNames() || total < exibidas) {
