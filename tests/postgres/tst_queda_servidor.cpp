@@ -51,13 +51,31 @@ struct Linha : LinhaVeltrisca {
         arquivo.open(QIODevice::ReadOnly);
         return QString::fromUtf8(arquivo.readAll());
     }
-    // What a failure shows: the ends of the station's and the controller's output.
-    QString contexto() const
+    // For a failure: the ends of the station's and the controller's output,
+    // line by line (a test message is cut short), and how the station ended.
+    void relatar() const
     {
-        return estacao + QStringLiteral("\n--- station-host:\n") + saidaHost().right(1500)
-               + QStringLiteral("\n--- controller:\n") + saida.mid(saida.size() - 6).join(u'\n');
+        qWarning("--- %s, station-host:", qPrintable(estacao));
+        const QStringList linhasHost = saidaHost().split(u'\n');
+        for (const QString& linha : linhasHost.mid(qMax(0, int(linhasHost.size()) - 60)))
+            qWarning("%s", qPrintable(linha));
+        if (host && host->state() == QProcess::NotRunning)
+            qWarning("--- %s, station-host ended: exit %d%s", qPrintable(estacao), host->exitCode(),
+                     host->exitStatus() == QProcess::CrashExit ? " (crashed)" : "");
+        qWarning("--- %s, controller:", qPrintable(estacao));
+        for (const QString& linha : saida.mid(qMax(0, int(saida.size()) - 15)))
+            qWarning("%s", qPrintable(linha));
     }
 };
+
+// Fails the test function, with the line's output, unless `condicao` holds.
+#define VERIFICAR_LINHA(condicao, linha)                                                         \
+    do {                                                                                         \
+        if (!(condicao)) {                                                                       \
+            (linha).relatar();                                                                   \
+            QFAIL(qPrintable((linha).estacao + QStringLiteral(": ") + QLatin1String(#condicao))); \
+        }                                                                                        \
+    } while (false)
 
 double mediana(QList<double> valores)
 {
@@ -206,20 +224,19 @@ void TestQuedaServidor::iniciarEstacoes(BancoTeste& banco, const QTemporaryDir& 
                                  argumentosControlador(linha, caixas,
                                                        {QStringLiteral("--resend"), QStringLiteral("--interval-ms"),
                                                         QStringLiteral("40"), QStringLiteral("--reply-timeout-ms"),
-                                                        QStringLiteral("120000")}));
+                                                        QStringLiteral("60000")}));
     }
 }
 
 void TestQuedaServidor::aguardarFim()
 {
     for (Linha& linha : m_linhas) {
-        QVERIFY2(QTest::qWaitFor([&] { return linha.controlador->state() == QProcess::NotRunning; }, 120000),
-                 qPrintable(linha.contexto()));
-        QVERIFY2(linha.host->state() == QProcess::NotRunning || linha.host->waitForFinished(60000),
-                 qPrintable(linha.contexto()));
-        QVERIFY2(linha.host->exitStatus() == QProcess::NormalExit && linha.host->exitCode() == 0
-                     && linha.saidaHost().contains(QLatin1String("LibExit done")),
-                 qPrintable(linha.contexto()));
+        VERIFICAR_LINHA(QTest::qWaitFor([&] { return linha.controlador->state() == QProcess::NotRunning; }, 150000),
+                        linha);
+        VERIFICAR_LINHA(linha.host->state() == QProcess::NotRunning || linha.host->waitForFinished(60000), linha);
+        VERIFICAR_LINHA(linha.host->exitStatus() == QProcess::NormalExit && linha.host->exitCode() == 0
+                            && linha.saidaHost().contains(QLatin1String("LibExit done")),
+                        linha);
     }
 }
 
@@ -250,12 +267,17 @@ void TestQuedaServidor::verificarRegistros(const QString& nomeBanco, int caixas,
     for (const Linha& linha : m_linhas) {
         // Every box message got one reply, a registered box's, and no
         // message was given up.
-        QCOMPARE(linha.semResposta, 0);
+        VERIFICAR_LINHA(linha.semResposta == 0, linha);
         for (int caixa = 1; caixa <= caixas; ++caixa) {
             const QStringList respostas = linha.respostas.value(caixa);
-            QVERIFY2(respostas.size() == 1 && respostas.first().startsWith(u"200"),
-                     qPrintable(QStringLiteral("box %1: %2\n").arg(caixa).arg(respostas.join(QStringLiteral(" | ")))
-                                + linha.contexto()));
+            if (respostas.size() != 1 || !respostas.first().startsWith(u"200")) {
+                linha.relatar();
+                QFAIL(qPrintable(QStringLiteral("%1, box %2: %3 replies (%4)")
+                                     .arg(linha.estacao)
+                                     .arg(caixa)
+                                     .arg(respostas.size())
+                                     .arg(respostas.join(QStringLiteral(" | ")))));
+            }
         }
         // ... and exactly one station record, its box registered once: none
         // missing, none doubled, no record of a failure beside it.
@@ -287,14 +309,14 @@ void TestQuedaServidor::verificarRegistros(const QString& nomeBanco, int caixas,
         // The station said why it stopped, naming the database.
         const QString saida = linha.saidaHost();
         const QStringList motivos = saida.split(u'\n').filter(kRunInterrompido);
-        QVERIFY2(motivos.size() >= paradas, qPrintable(linha.contexto()));
+        VERIFICAR_LINHA(motivos.size() >= paradas, linha);
         for (const QString& motivo : motivos)
             QVERIFY2(motivo.contains(QLatin1String("banco de dados"), Qt::CaseInsensitive), qPrintable(motivo));
         // No error window waited for someone to close it (the error window
         // logs when it cannot translate its text, or is still open).
-        QVERIFY2(!saida.contains(QLatin1String("Falha ao apresentar o erro"))
-                     && !saida.contains(QLatin1String("Erro durante a apresentação de outro erro")),
-                 qPrintable(linha.contexto()));
+        VERIFICAR_LINHA(!saida.contains(QLatin1String("Falha ao apresentar o erro"))
+                            && !saida.contains(QLatin1String("Erro durante a apresentação de outro erro")),
+                        linha);
         qInfo("%s: %d boxes answered, %d station stops logged", qPrintable(linha.estacao), int(linha.respostas.size()),
               int(motivos.size()));
     }
@@ -317,7 +339,7 @@ void TestQuedaServidor::estacoesRetomamAposQuedasDoServidor()
     for (int queda = 1; queda <= kQuedas; ++queda) {
         const int antes = queda * kCaixas / (kQuedas + 2);
         for (const Linha& linha : m_linhas)
-            QVERIFY2(QTest::qWaitFor([&] { return linha.instantes.size() >= antes; }, 60000), qPrintable(linha.contexto()));
+            VERIFICAR_LINHA(QTest::qWaitFor([&] { return linha.instantes.size() >= antes; }, 60000), linha);
         QString erro;
         QVERIFY2(servidor(QStringLiteral("stop"), erro), qPrintable(erro));
         QTest::qWait(kServidorParadoMs);
@@ -326,7 +348,7 @@ void TestQuedaServidor::estacoesRetomamAposQuedasDoServidor()
         // Each station answers its line again, unattended.
         for (const Linha& linha : m_linhas) {
             const auto respondeu = [&] { return !linha.instantes.isEmpty() && linha.instantes.last() >= volta; };
-            QVERIFY2(QTest::qWaitFor(respondeu, 90000), qPrintable(linha.contexto()));
+            VERIFICAR_LINHA(QTest::qWaitFor(respondeu, 90000), linha);
             const qint64 primeira = *std::find_if(linha.instantes.begin(), linha.instantes.end(),
                                                   [&](qint64 instante) { return instante >= volta; });
             retomadasMs << double(primeira - volta);
