@@ -172,12 +172,12 @@ QList<ServidorMedido::Instrucao> ServidorMedido::instrucoes()
     if (!m_pgStatStatements)
         return lista;
     QSqlQuery q(conexao());
-    q.prepare(QStringLiteral("SELECT s.query, s.calls, s.total_plan_time + s.total_exec_time FROM pg_stat_statements s "
+    q.prepare(QStringLiteral("SELECT s.query, s.calls, s.total_plan_time + s.total_exec_time, s.total_plan_time FROM pg_stat_statements s "
                              "JOIN pg_database d ON d.oid = s.dbid WHERE d.datname = ? "
                              "ORDER BY 3 DESC"));
     q.addBindValue(m_banco);
     if (q.exec())
         while (q.next())
-            lista << Instrucao{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toDouble()};
+            lista << Instrucao{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toDouble(), q.value(3).toDouble()};
     return lista;
 }

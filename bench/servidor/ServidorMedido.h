@@ -30,6 +30,7 @@ public:
         QString texto;
         qint64 chamadas = 0;
         double msTotal = 0;          // planning and execution
+        double msPlanejamento = 0;   // planning alone
     };
 
     // `pasta`: the server's folder (socket, data/, server.log).

@@ -352,6 +352,17 @@ Resultado BenchServidor::medir(int estacoes, const Ritmo& ritmo)
             if (i.texto.contains(QLatin1String("lock table korva_pcp.lote_separacao"), Qt::CaseInsensitive))
                 r.esperaLoteMsPorCaixa += i.msTotal / todasCaixas;
         }
+        // Where the statements' time goes: planning (each statement comes as
+        // text with its values, so it is planned every time) and execution,
+        // the lot lock's waiting left out.
+        double planejamento = 0, execucao = 0;
+        for (const ServidorMedido::Instrucao& i : instrucoes) {
+            planejamento += i.msPlanejamento / todasCaixas;
+            if (!i.texto.contains(QLatin1String("lock table korva_pcp.lote_separacao"), Qt::CaseInsensitive))
+                execucao += (i.msTotal - i.msPlanejamento) / todasCaixas;
+        }
+        qInfo("%d stations, %s: statements' planning %.2f ms a box, execution %.2f ms a box (lot lock waits left out)",
+              estacoes, qPrintable(ritmo.nome), planejamento, execucao);
         qInfo("%d stations, %s: the server's costliest statements (ms a box, calls a box):", estacoes,
               qPrintable(ritmo.nome));
         for (const ServidorMedido::Instrucao& i : instrucoes.first(std::min<qsizetype>(8, instrucoes.size())))
