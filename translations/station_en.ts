@@ -27,11 +27,11 @@
     <name>Etiqueta</name>
     <message>
         <source>O Layout Informado(</source>
-        <translation>The layout given (</translation>
+        <translation>Label layout (</translation>
     </message>
     <message>
         <source>) encontra-se inativo! Por favor, verifique!</source>
-        <translation>) is inactive! Please check!</translation>
+        <translation>) is inactive! Please check it!</translation>
     </message>
     <message>
         <source>Problemas ao ler o arquivo de impressão &quot;</source>
@@ -39,7 +39,7 @@
     </message>
     <message>
         <source>Problemas ao abrir a porta </source>
-        <translation>Problems opening port </translation>
+        <translation>Could not open port </translation>
     </message>
     <message>
         <source> da impressora !</source>
@@ -75,7 +75,7 @@
     </message>
     <message>
         <source>Verifique a existência do Layout Informado(</source>
-        <translation>Check that the given layout exists (</translation>
+        <translation>Check that the label layout exists (</translation>
     </message>
     <message>
         <source>A impressora %1 recusou a etiqueta (trabalho %2 recusado ou retido na fila de Impressão)!</source>
@@ -258,7 +258,7 @@
     </message>
     <message>
         <source>Informe uma das situações, &quot;Ativo&quot; ou &quot;Inativo&quot; !</source>
-        <translation>Choose one of the states, &quot;Active&quot; or &quot;Inactive&quot;!</translation>
+        <translation>Choose &quot;Active&quot; or &quot;Inactive&quot;!</translation>
     </message>
 </context>
 <context>
@@ -360,7 +360,7 @@
     </message>
     <message>
         <source>Espécie</source>
-        <translation>Kind</translation>
+        <translation>Doc. type</translation>
     </message>
     <message>
         <source>Documento</source>
@@ -431,7 +431,7 @@
     </message>
     <message>
         <source>Atualiza Informações</source>
-        <translation>Refresh the records</translation>
+        <translation>Refresh records</translation>
     </message>
     <message>
         <source>Tabela de Erros PLC/ERP</source>
@@ -451,7 +451,7 @@
     </message>
     <message>
         <source>- Parar Automação Mirel</source>
-        <translation>- Stop Mirel Automation</translation>
+        <translation>- Stop the Mirel automation</translation>
     </message>
     <message>
         <source>Monitorar</source>
@@ -459,7 +459,7 @@
     </message>
     <message>
         <source>Reiniciar Processo Automaticamente</source>
-        <translation>Restart the process automatically</translation>
+        <translation>Restart automatically</translation>
     </message>
     <message>
         <source>Produção Automática - Conexão Balança/Leitor Serial</source>
@@ -494,7 +494,7 @@
     </message>
     <message>
         <source>Fechar a tela</source>
-        <translation>Close the screen</translation>
+        <translation>Close the window</translation>
     </message>
 </context>
 <context>
@@ -533,7 +533,7 @@
     </message>
     <message>
         <source>OP</source>
-        <translation>PO</translation>
+        <translation>Order</translation>
     </message>
     <message>
         <source>Número</source>

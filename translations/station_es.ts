@@ -27,11 +27,11 @@
     <name>Etiqueta</name>
     <message>
         <source>O Layout Informado(</source>
-        <translation>¡El Layout informado(</translation>
+        <translation>¡El layout de etiqueta (</translation>
     </message>
     <message>
         <source>) encontra-se inativo! Por favor, verifique!</source>
-        <translation>) está inactivo! Por favor, verifique!</translation>
+        <translation>) está inactivo! ¡Por favor, verifíquelo!</translation>
     </message>
     <message>
         <source>Problemas ao ler o arquivo de impressão &quot;</source>
@@ -39,11 +39,11 @@
     </message>
     <message>
         <source>Problemas ao abrir a porta </source>
-        <translation>Problemas al abrir el puerto </translation>
+        <translation>¡No se pudo abrir el puerto </translation>
     </message>
     <message>
         <source> da impressora !</source>
-        <translation> de la impresora !</translation>
+        <translation> de la impresora!</translation>
     </message>
     <message>
         <source>Problemas ao enviar dados para a impressora !</source>
@@ -55,7 +55,7 @@
     </message>
     <message>
         <source>Impressora Padrão não localizada !<byte value="xd"/>Caso não exista impressora Padrão Instale uma ou use impressão diretamente para porta da Impressora selecionando por exemplo a porta &quot;LPT1&quot;!</source>
-        <translation>¡Impresora predeterminada no encontrada!<byte value="xd"/>Si no existe una impresora predeterminada, instale una o imprima directamente en el puerto de la impresora seleccionando, por ejemplo, el puerto &quot;LPT1&quot;!</translation>
+        <translation>¡Impresora predeterminada no encontrada!<byte value="xd"/>¡Si no existe una impresora predeterminada, instale una o imprima directamente en el puerto de la impresora, eligiendo por ejemplo el puerto &quot;LPT1&quot;!</translation>
     </message>
     <message>
         <source>Problemas ao adicionar a impressão na fila de Impressão</source>
@@ -75,7 +75,7 @@
     </message>
     <message>
         <source>Verifique a existência do Layout Informado(</source>
-        <translation>Verifique la existencia del layout informado(</translation>
+        <translation>Verifique que exista el layout de etiqueta (</translation>
     </message>
     <message>
         <source>A impressora %1 recusou a etiqueta (trabalho %2 recusado ou retido na fila de Impressão)!</source>
@@ -258,7 +258,7 @@
     </message>
     <message>
         <source>Informe uma das situações, &quot;Ativo&quot; ou &quot;Inativo&quot; !</source>
-        <translation>¡Indique una de las situaciones, &quot;Activo&quot; o &quot;Inactivo&quot;!</translation>
+        <translation>¡Indique &quot;Activo&quot; o &quot;Inactivo&quot;!</translation>
     </message>
 </context>
 <context>
@@ -360,7 +360,7 @@
     </message>
     <message>
         <source>Espécie</source>
-        <translation>Especie</translation>
+        <translation>Tipo de doc.</translation>
     </message>
     <message>
         <source>Documento</source>
@@ -419,19 +419,19 @@
     </message>
     <message>
         <source>Linha de Produção</source>
-        <translation>Línea de Producción</translation>
+        <translation>Línea de producción</translation>
     </message>
     <message>
         <source>Data de Produção</source>
-        <translation>Fecha de Producción</translation>
+        <translation>Fecha de producción</translation>
     </message>
     <message>
         <source>Estação de Trabalho</source>
-        <translation>Estación de Trabajo</translation>
+        <translation>Estación de trabajo</translation>
     </message>
     <message>
         <source>Atualiza Informações</source>
-        <translation>Actualiza la información</translation>
+        <translation>Actualizar registros</translation>
     </message>
     <message>
         <source>Tabela de Erros PLC/ERP</source>
@@ -439,7 +439,7 @@
     </message>
     <message>
         <source>Legendas:</source>
-        <translation>Leyendas:</translation>
+        <translation>Leyenda:</translation>
     </message>
     <message>
         <source>Erros gerais</source>
@@ -451,7 +451,7 @@
     </message>
     <message>
         <source>- Parar Automação Mirel</source>
-        <translation>- Detener Automatización Mirel</translation>
+        <translation>- Detener la automatización Mirel</translation>
     </message>
     <message>
         <source>Monitorar</source>
@@ -459,7 +459,7 @@
     </message>
     <message>
         <source>Reiniciar Processo Automaticamente</source>
-        <translation>Reiniciar el proceso automáticamente</translation>
+        <translation>Reiniciar automáticamente</translation>
     </message>
     <message>
         <source>Produção Automática - Conexão Balança/Leitor Serial</source>
@@ -467,7 +467,7 @@
     </message>
     <message>
         <source>Aguardando iniciar o processo...</source>
-        <translation>Esperando iniciar el proceso...</translation>
+        <translation>Esperando el inicio del proceso...</translation>
     </message>
     <message>
         <source>Aguardando a pesagem...</source>
@@ -494,7 +494,7 @@
     </message>
     <message>
         <source>Fechar a tela</source>
-        <translation>Cerrar la pantalla</translation>
+        <translation>Cerrar la ventana</translation>
     </message>
 </context>
 <context>
@@ -587,7 +587,7 @@
     <name>TabelaErros</name>
     <message>
         <source>Tabela de Erros do PLC / ERP</source>
-        <translation>Tabla de Errores del PLC / ERP</translation>
+        <translation>Tabla de errores del PLC / ERP</translation>
     </message>
     <message>
         <source>Código DataMatrix</source>
@@ -595,7 +595,7 @@
     </message>
     <message>
         <source>Descrição do Erro</source>
-        <translation>Descripción del Error</translation>
+        <translation>Descripción del error</translation>
     </message>
 </context>
 </TS>
