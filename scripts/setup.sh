@@ -8,6 +8,7 @@ BUILD="${BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-translations-l10n
   libgl-dev libsqlite3-dev libcups2-dev cups-daemon cups
   xvfb xauth
   postgresql-15 postgresql-15-orafce libqt6sql6-psql
