@@ -12,6 +12,7 @@ PACKAGES=(
   libgl-dev libsqlite3-dev libcups2-dev cups-daemon cups
   xvfb xauth
   postgresql-15 postgresql-15-orafce libqt6sql6-psql
+  libzint-dev libzbar-dev fonts-dejavu-extra
 )
 
 install_packages() {
