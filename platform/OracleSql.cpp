@@ -139,6 +139,7 @@ public:
     bool translate(const Tokens& tokensIn, SqlStatement& out)
     {
         const Tokens t = m_server ? rewriteForServer(aliasFromSubqueries(trimmed(tokensIn))) : trimmed(tokensIn);
+        m_limitWordsAt = m_limitWordsEnd = -1;
         if (t.isEmpty())
             return fail(QStringLiteral("comando vazio"));
         const QString first = t[0].kind == Kind::Ident ? t[0].upper() : QString();
@@ -158,6 +159,10 @@ public:
                 text += QStringLiteral(" FROM");
         }
         while (i < t.size()) {
+            if (i == m_limitWordsAt) {
+                i = m_limitWordsEnd;
+                continue;
+            }
             const Token& tok = t[i];
             switch (tok.kind) {
             case Kind::Space:
@@ -197,6 +202,11 @@ public:
                     i += 2;
                     break;
                 }
+                if (!m_server && startsRowLimit(t, i)) {
+                    if (!translateRowLimit(t, i, text))
+                        return false;
+                    break;
+                }
                 if (!translateName(t, i, text, out))
                     return false;
                 break;
@@ -204,6 +214,42 @@ public:
         }
         out.text = text;
         return true;
+    }
+
+    // FETCH FIRST or FETCH NEXT at t[i] (a column may be named FETCH).
+    static bool startsRowLimit(const Tokens& t, qsizetype i)
+    {
+        const qsizetype k = nextSolid(t, i + 1);
+        return t[i].isWord("FETCH") && k < t.size() && (t[k].isWord("FIRST") || t[k].isWord("NEXT"));
+    }
+
+    // Oracle's row limit "FETCH FIRST|NEXT n ROW|ROWS ONLY" at t[i] becomes
+    // the stand-in's "LIMIT n" (the server reads it as written). The count is
+    // translated where it stands; the words after it are skipped on reaching them.
+    bool translateRowLimit(const Tokens& t, qsizetype& i, QString& text)
+    {
+        const qsizetype first = nextSolid(t, i + 1);
+        int depth = 0;
+        for (qsizetype k = first + 1; k < t.size(); ++k) {
+            if (t[k].isSymbol("("))
+                ++depth;
+            else if (t[k].isSymbol(")"))
+                --depth;
+            if (depth == 0 && t[k].isWord("PERCENT"))
+                break;
+            if (depth != 0 || !(t[k].isWord("ROWS") || t[k].isWord("ROW")))
+                continue;
+            const qsizetype only = nextSolid(t, k + 1);
+            if (only >= t.size() || !t[only].isWord("ONLY") || nextSolid(t, only + 1) < t.size())
+                break;
+            text += QStringLiteral("LIMIT");
+            m_limitWordsAt = k;
+            m_limitWordsEnd = only + 1;
+            i = first + 1;
+            return true;
+        }
+        // PERCENT, WITH TIES or anything after the limit: no stand-in form.
+        return fail(QStringLiteral("FETCH"));
     }
 
     // A dotted name starting at t[i]; advances i past it.
@@ -307,6 +353,9 @@ public:
 private:
     const SqlTarget& m_target;
     const bool m_server;
+    // Where the words after a row limit's count start and end (see translateRowLimit).
+    qsizetype m_limitWordsAt = -1;
+    qsizetype m_limitWordsEnd = -1;
     SqlTranslation& m_result;
 };
 

@@ -66,6 +66,12 @@ void TestOracleSql::translates_data()
     QTest::newRow("minus") << "select a from t minus select a from u" << "select a from t EXCEPT select a from u" << QStringList();
     QTest::newRow("for update dropped") << "select a from t where b = 1 for update nowait" << "select a from t where b = 1 " << QStringList();
     QTest::newRow("trailing semicolon") << "select 1 from dual;" << "select 1 from dual" << QStringList();
+    QTest::newRow("row limit") << "select a from t order by a desc fetch first :n rows only"
+                               << "select a from t order by a desc LIMIT ? " << QStringList{"N"};
+    QTest::newRow("row limit, next row, expression")
+        << "select a from t where b = :b order by 1 fetch next (:n + 1) row only"
+        << "select a from t where b = ? order by 1 LIMIT (? + 1) " << QStringList{"B", "N"};
+    QTest::newRow("column named fetch") << "select fetch from t" << "select fetch from t" << QStringList();
 }
 
 void TestOracleSql::translates()
@@ -106,6 +112,8 @@ void TestOracleSql::refuses_data()
     QTest::newRow("two statements") << "delete from a; delete from b" << "vários";
     QTest::newRow("unterminated literal") << "select 'abc from dual" << "literal";
     QTest::newRow("merge") << "MERGE INTO t USING u ON (1=1)" << "MERGE";
+    QTest::newRow("row limit in percent") << "select a from t fetch first 10 percent rows only" << "FETCH";
+    QTest::newRow("row limit with ties") << "select a from t order by a fetch first 3 rows with ties" << "FETCH";
 }
 
 void TestOracleSql::refuses()
@@ -232,6 +240,8 @@ void TestOracleSql::translatesForServer_data()
         << "select decode(:x, 1, 'a', 2, 'b') from dual"
         << "select CASE WHEN ($) IS NOT DISTINCT FROM (1) THEN ('a') WHEN ($) IS NOT DISTINCT FROM (2) THEN ('b') END from dual"
         << QStringList{"X", "X"};
+    QTest::newRow("row limit stays") << "select a from t order by a fetch first :n rows only"
+                                     << "select a from t order by a fetch first $ rows only" << QStringList{"N"};
     QTest::newRow("scalar subqueries keep no name")
         << "select nvl((select 1 from dual), 0) v from t where a in (select b from u)"
         << "select COALESCE((select 1 from dual), 0) v from t where a in (select b from u)" << QStringList();
