@@ -1,0 +1,82 @@
+#include "ConferenciaCodigoBarras.h"
+
+#include <zbar.h>
+
+#include <memory>
+
+// zbar's C interface, compiled as C++, lives in its namespace.
+using namespace zbar;
+
+namespace {
+
+struct ApagarScanner {
+    void operator()(zbar_image_scanner_t* s) const { zbar_image_scanner_destroy(s); }
+};
+struct ApagarImagem {
+    void operator()(zbar_image_t* i) const { zbar_image_destroy(i); }
+};
+
+} // namespace
+
+QList<CodigoLido> LerCodigosBarras(const QImage& imagem)
+{
+    QList<CodigoLido> lidos;
+    if (imagem.isNull())
+        return lidos;
+    // zbar reads 8-bit grey ("Y800") rows without padding.
+    const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray pontos;
+    if (cinza.bytesPerLine() == cinza.width()) {
+        pontos = QByteArray::fromRawData(reinterpret_cast<const char*>(cinza.constBits()), cinza.sizeInBytes());
+    } else {
+        pontos.reserve(qsizetype(cinza.width()) * cinza.height());
+        for (int y = 0; y < cinza.height(); ++y)
+            pontos.append(reinterpret_cast<const char*>(cinza.constScanLine(y)), cinza.width());
+    }
+
+    std::unique_ptr<zbar_image_scanner_t, ApagarScanner> scanner(zbar_image_scanner_create());
+    std::unique_ptr<zbar_image_t, ApagarImagem> quadro(zbar_image_create());
+    if (!scanner || !quadro)
+        return lidos;
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
+    // 2 of 5 is off by default and refuses short data: a box number may be short.
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_I25, ZBAR_CFG_ENABLE, 1);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_I25, ZBAR_CFG_MIN_LEN, 2);
+    zbar_image_set_format(quadro.get(), zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(quadro.get(), unsigned(cinza.width()), unsigned(cinza.height()));
+    zbar_image_set_data(quadro.get(), pontos.constData(), unsigned(pontos.size()), nullptr);
+    if (zbar_scan_image(scanner.get(), quadro.get()) <= 0)
+        return lidos;
+    for (const zbar_symbol_t* s = zbar_image_first_symbol(quadro.get()); s; s = zbar_symbol_next(s))
+        lidos << CodigoLido{QString::fromUtf8(zbar_get_symbol_name(zbar_symbol_get_type(s))),
+                            QString::fromUtf8(zbar_symbol_get_data(s), int(zbar_symbol_get_data_length(s)))};
+    return lidos;
+}
+
+bool CodigoConfereNumero(const CodigoLido& lido, const QString& numeroCaixa)
+{
+    const QString numero = numeroCaixa.trimmed();
+    if (numero.isEmpty())
+        return false;
+    if (lido.dados == numero)
+        return true;
+    if (lido.tipo == u"I2/5")
+        return lido.dados == u'0' + numero;
+    if (lido.tipo == u"EAN-13" && numero.size() <= 12)
+        return lido.dados.chopped(1) == numero.rightJustified(12, u'0');
+    return false;
+}
+
+ConferenciaEtiqueta ConferirNumeroCaixa(const QList<CodigoLido>& lidos, qsizetype codigosDesenhados,
+                                        const QString& numeroCaixa)
+{
+    ConferenciaEtiqueta c;
+    c.lidos = lidos;
+    if (codigosDesenhados == 0 && lidos.isEmpty())
+        return c;
+    c.resultado = ResultadoConferencia::NaoConfere;
+    for (const CodigoLido& l : lidos)
+        if (CodigoConfereNumero(l, numeroCaixa))
+            c.resultado = ResultadoConferencia::Confere;
+    return c;
+}
