@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadStorage>
 #include <QUuid>
 
 #include <atomic>
@@ -59,7 +60,16 @@ struct ThreadConnections {
     }
 };
 
-thread_local ThreadConnections threadConnections;
+// Kept by Qt, not as a thread_local: a QThread's storage goes as the thread
+// finishes, before anyone waiting for the thread goes on. A thread_local went
+// after that, so a thread waited for at the process's end could still be
+// removing its connections while the process destroyed their registry.
+QThreadStorage<ThreadConnections> connectionsOfThreads;
+
+ThreadConnections& threadConnections()
+{
+    return connectionsOfThreads.localData();
+}
 
 // Set on a connection's driver when a statement found the connection gone
 // (throwStatementError), which then closed it.
@@ -214,7 +224,7 @@ QSqlDatabase Database::connection()
             reopenHostConnection(db, adopted);
         return db;
     }
-    auto& entries = threadConnections.entries;
+    auto& entries = threadConnections().entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (it->serial != m_serial)
             continue;
@@ -309,12 +319,12 @@ QSqlDatabase Database::openOwnConnection()
     }
     // Registered before the after-connect actions, so their queries land
     // here; a connection whose actions failed is not kept half prepared.
-    threadConnections.entries.push_back({m_serial, generation, name});
+    threadConnections().entries.push_back({m_serial, generation, name});
     if (afterConnect) {
         try {
             prepareStep(afterConnect);
         } catch (...) {
-            std::erase_if(threadConnections.entries, [&](const auto& entry) { return entry.name == name; });
+            std::erase_if(threadConnections().entries, [&](const auto& entry) { return entry.name == name; });
             db = QSqlDatabase();
             ThreadConnections::drop(name);
             throw;

@@ -338,8 +338,12 @@ void TestStandIn::workerThreadRunsAfterConnectOnItsOwnConnection()
         }
     });
     worker->setObjectName(QStringLiteral("worker"));
+    const QStringList connectionsBefore = QSqlDatabase::connectionNames();
     worker->start();
     QVERIFY(worker->wait(20000));
+    // The thread's connection is gone once the thread has been waited for:
+    // after that the process may end, and its connection registry with it.
+    QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
     delete worker;
 
     QVERIFY2(error.isEmpty(), qPrintable(error));
