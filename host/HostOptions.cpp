@@ -39,7 +39,9 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
     const QCommandLineOption demoPrinterOption(QStringLiteral("demo-printer-port"), QStringLiteral("TCP port of the label printer simulator (default: any free one)."), QStringLiteral("N"));
     const QCommandLineOption summaryOption(QStringLiteral("summary"), QStringLiteral("Print a summary of the run at the end; exit 1 unless every box message got its one record."));
     const QCommandLineOption screenshotAfterOption(QStringLiteral("screenshot-after-seconds"), QStringLiteral("Take the --screenshot picture S seconds after the window shows (default 1)."), QStringLiteral("S"));
-    parser.addOptions({screenshotAfterOption, provisionOption, demoDataOption});
+    const QCommandLineOption renderOption(QStringLiteral("render-label"), QStringLiteral("Draw the label file IN as the printer would print it, save the picture as OUT.png, print what its barcodes read, and exit."), QStringLiteral("IN"));
+    parser.addPositionalArgument(QStringLiteral("OUT.png"), QStringLiteral("With --render-label: the picture to write."), QStringLiteral("[OUT.png]"));
+    parser.addOptions({screenshotAfterOption, provisionOption, demoDataOption, renderOption});
     parser.addOptions({demoOption, demoBoxesOption, demoIntervalOption, demoPrinterOption, summaryOption});
     parser.addOptions({stationOption, screenshotOption, databaseOption, serverOption, createOption, userOption, modelessOption, languageOption, companyOption,
                        lineOption, dateOption, startOption, monitorOption, boxesOption, secondsOption});
@@ -67,6 +69,15 @@ bool HostOptions::parse(const QStringList& arguments, QString& error)
         target = value;
         return true;
     };
+    renderLabel = parser.value(renderOption);
+    if (!renderLabel.isEmpty()) {
+        if (parser.positionalArguments().size() != 1) {
+            error = QStringLiteral("--render-label expects a label file and the picture to write: --render-label IN OUT.png");
+            return false;
+        }
+        renderOutput = parser.positionalArguments().first();
+        return true;
+    }
     database = parser.value(databaseOption);
     server = parser.isSet(serverOption) ? parser.value(serverOption) : platform::deployment::serverUri();
     createDemo = parser.value(createOption);

@@ -30,6 +30,9 @@ struct HostOptions {
     int demoIntervalMs = 2000;
     int demoPrinterPort = 0;
     bool summary = false;
+    // --render-label IN OUT.png: draw a label file as a picture, and exit.
+    QString renderLabel;
+    QString renderOutput;
 
     // Parses the arguments; false with `error` set when they are wrong.
     bool parse(const QStringList& arguments, QString& error);

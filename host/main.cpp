@@ -8,6 +8,7 @@
 #include "HostOptions.h"
 #include "HostSessionSetup.h"
 #include "Query.h"
+#include "RenderLabel.h"
 #include "RunSummary.h"
 #include "ServerDatabase.h"
 #include "StandIn.h"
@@ -26,7 +27,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -226,6 +229,11 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // Drawing a label needs no screen: without one, draw offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && std::any_of(argv + 1, argv + argc, [](const char* a) { return std::strncmp(a, "--render-label", 14) == 0; }))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("station-host"));
     QApplication::setOrganizationName(QStringLiteral("Brevanta"));
@@ -234,6 +242,11 @@ int main(int argc, char* argv[])
     QString error;
     if (!options.parse(QApplication::arguments(), error))
         return fail(error.contains(QLatin1String("Usage")) ? 0 : 64, error);
+
+    if (!options.renderLabel.isEmpty()) {
+        QTextStream errors(stderr);
+        return renderLabel(options.renderLabel, options.renderOutput, out(), errors);
+    }
 
     // A demo line runs the station as its own terminal, on the vendor's line.
     const QString sourceTerminal = options.station;

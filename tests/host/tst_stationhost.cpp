@@ -12,6 +12,7 @@ private slots:
     void refusesBadArguments();
     void showsTheUsersLanguage_data();
     void showsTheUsersLanguage();
+    void rendersALabelFile();
 
 private:
     struct Run {
@@ -19,11 +20,15 @@ private:
         QString out;
         QString err;
     };
-    Run run(const QStringList& arguments)
+    // `screen`: false runs it as on a machine without a display.
+    Run run(const QStringList& arguments, bool screen = true)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!screen)
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QLatin1String(name));
         env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QStringLiteral("HOSTTEST0123456789ABCDEFGHIJK"));
         env.insert(QStringLiteral("KORVA_STATION_SETTINGS"), m_dir.path() + QStringLiteral("/station.ini"));
         process.setProcessEnvironment(env);
@@ -122,6 +127,31 @@ void TestStationHost::showsTheUsersLanguage()
     QVERIFY2(r.out.contains(QStringLiteral("start button: ") + button + u'\n'), qPrintable(r.out));
     QVERIFY2(r.out.contains(QLatin1String("boxes taken: 0")), qPrintable(r.out));
     QVERIFY2(r.out.contains(QLatin1String("labels printed: not watched")), qPrintable(r.out));
+}
+
+
+void TestStationHost::rendersALabelFile()
+{
+    const QString label = m_dir.filePath(QStringLiteral("label.zpl"));
+    QFile file(label);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("^XA^CI28\r\n^FO30,25^A0N,34,34^FDCaixa^FS\r\n^FO30,80^BY3^BCN,100,Y,N,N^FD00000042001^FS\r\n^XZ\r\n");
+    file.close();
+    const QString picture = m_dir.filePath(QStringLiteral("label.png"));
+    const Run r = run({QStringLiteral("--render-label"), label, picture}, false);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY2(r.out.contains(QLatin1String("read CODE-128: 00000042001")), qPrintable(r.out));
+    QFile png(picture);
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    QCOMPARE(png.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
+
+    const Run missing = run({QStringLiteral("--render-label"), m_dir.filePath(QStringLiteral("none.zpl")), picture}, false);
+    QCOMPARE(missing.exitCode, 7);
+    QVERIFY2(missing.err.contains(QLatin1String("none.zpl")), qPrintable(missing.err));
+    const Run unwritable = run({QStringLiteral("--render-label"), label, m_dir.filePath(QStringLiteral("no/folder.png"))}, false);
+    QCOMPARE(unwritable.exitCode, 8);
+    QVERIFY2(unwritable.err.contains(QLatin1String("folder.png")), qPrintable(unwritable.err));
+    QVERIFY(run({QStringLiteral("--render-label"), label}, false).exitCode > 0);
 }
 
 QTEST_GUILESS_MAIN(TestStationHost)
