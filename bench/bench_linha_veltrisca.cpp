@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <malloc.h>
 #include <memory>
 #include <sqlite3.h>
@@ -362,6 +363,8 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
         QElapsedTimer leitura;
         leitura.start();
         janela.MainTable.close();
+        // The refresh's newest page, without its row limit.
+        janela.MainTable.bind(QStringLiteral("linhas"), std::numeric_limits<int>::max());
         janela.MainTable.setRowLimit(0);
         janela.MainTable.open();
         janela.DS_MainTable->Recarregar();

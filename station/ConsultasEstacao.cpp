@@ -62,7 +62,10 @@ QString SqlEmpresa()
 
 QString SqlMainTable()
 {
-    // A null line counts as line 0; 0 as the filter takes every line.
+    // A null line counts as line 0; 0 as the filter takes every line. The
+    // grid reads a page at a time: the newest records older than antes_de,
+    // so the database walks the records from the newest down and stops
+    // there, whatever the day's size.
     return QStringLiteral(
         "select pa.id_producao_automatica,\n"
         "       to_char(pa.id_pre_etiqueta) id_pre_etiqueta,\n"
@@ -85,6 +88,7 @@ QString SqlMainTable()
         " where trunc(pa.data_criacao) = trunc(:data_criacao)\n"
         "   and (:id_linha_producao = 0 or nvl(pa.id_linha_producao, 0) = :id_linha_producao)\n"
         "   and pa.origem_automatica = 1\n"
+        "   and pa.id_producao_automatica < :antes_de\n"
         "union all\n"
         "select pa.id_producao_automatica,\n"
         "       to_char(pa.id_pre_etiqueta) id_pre_etiqueta,\n"
@@ -96,7 +100,9 @@ QString SqlMainTable()
         " where pa.id_pre_etiqueta is null\n"
         "   and trunc(pa.data_criacao) = trunc(:data_criacao)\n"
         "   and (:id_linha_producao = 0 or nvl(pa.id_linha_producao, 0) = :id_linha_producao)\n"
-        " order by 1 desc");
+        "   and pa.id_producao_automatica < :antes_de\n"
+        " order by 1 desc\n"
+        " fetch first :linhas rows only");
 }
 
 QString SqlParametros()

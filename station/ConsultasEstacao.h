@@ -8,8 +8,9 @@ namespace consultas {
 
 // Lines the current user may run, after a fixed "TODAS" row; by description.
 QString SqlEmpresa();
-// The day's station records of one line (0: all lines), newest first.
-// Binds data_criacao (date) and id_linha_producao.
+// The day's station records of one line (0: all lines), newest first, one
+// page of them. Binds data_criacao (date), id_linha_producao, antes_de (the
+// page's records have lower ids) and linhas (the most records read).
 QString SqlMainTable();
 // Production parameters of a company. Binds codigo_empresa.
 QString SqlParametros();

@@ -34,21 +34,152 @@ const QList<TModeloRegistros::Coluna>& TModeloRegistros::Colunas()
     return colunas;
 }
 
-void TModeloRegistros::Recarregar()
+namespace {
+
+// Record ids are NUMBER(12): every one is below this, so a page "older than"
+// it is the newest page.
+constexpr qint64 kAcimaDeTodos = 1'000'000'000'000;
+
+} // namespace
+
+TModeloRegistros::Pagina TModeloRegistros::LerPagina(std::optional<qint64> antesDe)
 {
-    beginResetModel();
+    m_consulta.close();
+    m_consulta.bind(QStringLiteral("data_criacao"), m_filtro->dia);
+    m_consulta.bind(QStringLiteral("id_linha_producao"), m_filtro->linha);
+    m_consulta.bind(QStringLiteral("antes_de"), qlonglong(antesDe.value_or(kAcimaDeTodos)));
+    // One row more than the page tells whether older records follow.
+    m_consulta.bind(QStringLiteral("linhas"), TamanhoBuffer + 1);
+    m_consulta.setRowLimit(TamanhoBuffer);
+    m_consulta.open();
+    DefinirCampos(m_consulta.fieldNames());
+    return {m_consulta.rows(), m_consulta.moreRows()};
+}
+
+void TModeloRegistros::DefinirCampos(const QStringList& campos)
+{
+    if (campos == m_campos)
+        return;
+    m_campos = campos;
     m_indiceCampo.clear();
-    const QStringList campos = m_consulta.fieldNames();
     for (const Coluna& coluna : Colunas())
         m_indiceCampo << int(campos.indexOf(coluna.campo));
     m_indiceMensagem = int(campos.indexOf(QStringLiteral("MENSAGEM")));
-    m_linhasExibidas = qMin(TamanhoBuffer, int(m_consulta.rows().size()));
+    m_indiceId = int(campos.indexOf(QStringLiteral("ID_PRODUCAO_AUTOMATICA")));
+}
+
+void TModeloRegistros::Atualizar(const QDate& dia, double linha, bool seguir, int manter)
+{
+    const Filtro filtro{dia, linha};
+    if (m_filtro != filtro) {
+        m_filtro = filtro;
+        Mostrar({}, false);
+    }
+    Pagina pagina = LerPagina(std::nullopt);
+    if (m_linhas.isEmpty()) {
+        Mostrar(pagina.linhas, pagina.maisAntigas);
+        return;
+    }
+    // More new records than a page: a view that follows the newest starts
+    // again with them; one the operator reads further down gets them all,
+    // a page at a time, so none is left out above the rows shown.
+    const qint64 maisNova = IdDaLinha(m_linhas.first());
+    while (pagina.maisAntigas && IdDaLinha(pagina.linhas.last()) > maisNova) {
+        if (seguir) {
+            Mostrar(pagina.linhas, true);
+            return;
+        }
+        const Pagina seguinte = LerPagina(IdDaLinha(pagina.linhas.last()));
+        pagina.linhas += seguinte.linhas;
+        pagina.maisAntigas = seguinte.maisAntigas;
+    }
+    Mesclar(pagina);
+    if (seguir)
+        Aparar(qMax(manter, TamanhoBuffer));
+}
+
+void TModeloRegistros::Mesclar(const Pagina& pagina)
+{
+    // Both lists run newest first. A row shown newer than the page's next
+    // record that the page lacks is gone; a record the rows lack goes in
+    // where it belongs, a run of them at a time.
+    int atual = 0;                  // the next row shown not yet compared
+    QList<QVariantList> novas;      // records that go in before it
+    const auto inserirNovas = [&] {
+        if (novas.isEmpty())
+            return;
+        beginInsertRows({}, atual, atual + int(novas.size()) - 1);
+        for (const QVariantList& nova : std::as_const(novas))
+            m_linhas.insert(atual++, nova);
+        endInsertRows();
+        novas.clear();
+    };
+    for (const QVariantList& registro : pagina.linhas) {
+        const qint64 id = IdDaLinha(registro);
+        while (atual < m_linhas.size() && IdDaLinha(m_linhas.at(atual)) > id) {
+            inserirNovas();
+            beginRemoveRows({}, atual, atual);
+            m_linhas.removeAt(atual);
+            endRemoveRows();
+        }
+        if (atual < m_linhas.size() && IdDaLinha(m_linhas.at(atual)) == id) {
+            inserirNovas();
+            if (m_linhas.at(atual) != registro) {
+                m_linhas[atual] = registro;
+                emit dataChanged(index(atual, 0), index(atual, columnCount() - 1));
+            }
+            ++atual;
+        } else {
+            novas << registro;
+        }
+    }
+    inserirNovas();
+    // The rows left are older than the page.
+    if (!pagina.maisAntigas) {
+        // The page reached the day's oldest record: they are gone.
+        if (atual < m_linhas.size()) {
+            beginRemoveRows({}, atual, int(m_linhas.size()) - 1);
+            m_linhas.resize(atual);
+            endRemoveRows();
+        }
+        m_maisAntigas = false;
+    } else if (atual >= m_linhas.size()) {
+        m_maisAntigas = true;
+    }
+}
+
+void TModeloRegistros::Mostrar(const QList<QVariantList>& linhas, bool maisAntigas)
+{
+    beginResetModel();
+    m_linhas = linhas;
+    m_maisAntigas = maisAntigas;
     endResetModel();
+}
+
+void TModeloRegistros::Aparar(int linhas)
+{
+    if (m_linhas.size() <= linhas)
+        return;
+    beginRemoveRows({}, linhas, int(m_linhas.size()) - 1);
+    m_linhas.resize(linhas);
+    endRemoveRows();
+    m_maisAntigas = true;
+}
+
+void TModeloRegistros::Recarregar()
+{
+    DefinirCampos(m_consulta.fieldNames());
+    Mostrar(m_consulta.rows(), m_consulta.moreRows());
+}
+
+qint64 TModeloRegistros::IdDaLinha(const QVariantList& linha) const
+{
+    return linha.value(m_indiceId).toLongLong();
 }
 
 int TModeloRegistros::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_linhasExibidas;
+    return parent.isValid() ? 0 : int(m_linhas.size());
 }
 
 int TModeloRegistros::columnCount(const QModelIndex& parent) const
@@ -58,82 +189,59 @@ int TModeloRegistros::columnCount(const QModelIndex& parent) const
 
 bool TModeloRegistros::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_consulta.isOpen()
-           && (m_linhasExibidas < m_consulta.rows().size() || m_consulta.moreRows());
+    return !parent.isValid() && m_maisAntigas && !m_linhas.isEmpty() && m_filtro;
 }
 
 void TModeloRegistros::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || !m_consulta.isOpen())
+    if (!canFetchMore(parent))
         return;
-    if (m_linhasExibidas + TamanhoBuffer > m_consulta.rows().size() && m_consulta.moreRows()) {
-        LerMaisUmBuffer();
-        return;
-    }
-    const int total = int(m_consulta.rows().size());
-    const int ate = qMin(total, m_linhasExibidas + TamanhoBuffer);
-    if (ate <= m_linhasExibidas)
-        return;
-    beginInsertRows({}, m_linhasExibidas, ate - 1);
-    m_linhasExibidas = ate;
-    endInsertRows();
-}
-
-void TModeloRegistros::LerMaisUmBuffer()
-{
-    const int exibidas = m_linhasExibidas;
-    const QStringList campos = m_consulta.fieldNames();
     // The view asks for more rows while it lays itself out: an error goes to
-    // the module's handler and, as a failed refresh does, leaves an empty grid.
-    // The database away is only logged: an error window here would wait for
-    // someone in the middle of the window's work (a restart after the
-    // failure included), and the station shows why it stopped.
+    // the module's handler and leaves the rows as they are. The database
+    // away is only logged: an error window here would wait for someone in
+    // the middle of the window's work (a restart after the failure
+    // included), and the station shows why it stopped.
+    std::optional<Pagina> pagina;
     ProtegerEvento([&] {
-        m_consulta.setRowLimit(exibidas + TamanhoBuffer);
         try {
-            m_consulta.open();
+            pagina = LerPagina(IdDaLinha(m_linhas.last()));
         } catch (const platform::DatabaseUnavailable& erro) {
             qWarning().noquote() << "Grade não lida:" << erro.message();
         }
     });
-    const int total = int(m_consulta.rows().size());
-    if (!m_consulta.isOpen() || campos != m_consulta.fieldNames() || total < exibidas) {
-        // Failed, or records went away since the last refresh: the grid starts again.
-        Recarregar();
+    if (!pagina)
         return;
-    }
-    if (exibidas > 0)
-        emit dataChanged(index(0, 0), index(exibidas - 1, columnCount() - 1));
-    const int ate = qMin(total, exibidas + TamanhoBuffer);
-    if (ate <= exibidas)
+    m_maisAntigas = pagina->maisAntigas;
+    if (pagina->linhas.isEmpty())
         return;
-    beginInsertRows({}, exibidas, ate - 1);
-    m_linhasExibidas = ate;
+    const int inicio = int(m_linhas.size());
+    beginInsertRows({}, inicio, inicio + int(pagina->linhas.size()) - 1);
+    m_linhas += pagina->linhas;
     endInsertRows();
 }
 
 QVariant TModeloRegistros::ValorCampo(int linha, int indice) const
 {
-    if (indice < 0 || linha < 0 || linha >= m_consulta.rows().size())
+    if (indice < 0 || linha < 0 || linha >= m_linhas.size())
         return {};
-    return m_consulta.rows().at(linha).value(indice);
+    return m_linhas.at(linha).value(indice);
 }
 
 QVariant TModeloRegistros::Valor(int linha, const QString& campo) const
 {
-    return ValorCampo(linha, int(m_consulta.fieldNames().indexOf(campo.toUpper())));
+    return ValorCampo(linha, int(m_campos.indexOf(campo.toUpper())));
 }
 
 QColor TModeloRegistros::CorDaLinha(int linha) const
 {
     if (m_indiceMensagem < 0)
         return {};
-    return cores::CorLinha(m_consulta.rows().at(linha).value(m_indiceMensagem));
+    return cores::CorLinha(m_linhas.at(linha).value(m_indiceMensagem));
 }
 
 QVariant TModeloRegistros::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_linhasExibidas)
+    if (!index.isValid() || index.row() >= m_linhas.size())
         return {};
     const Coluna& coluna = Colunas().at(index.column());
     switch (role) {

@@ -47,6 +47,7 @@
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
 #include "ModeloRegistros.h"
+#include "PosicaoGrade.h"
 #include "Rotinas.h"
 #include "SerialPacketSplitter.h"
 #include "TabelaErros.h"
@@ -972,19 +973,12 @@ void TF_ProducaoAutomatizada::AtualizarGradeDaExecucao()
 void TF_ProducaoAutomatizada::btnatualizarClick()
 {
     m_ultimaGrade.start();
-    MainTable.close();
-    // The grid starts again at its first buffer: only that is read.
-    MainTable.setRowLimit(TModeloRegistros::TamanhoBuffer);
-    MainTable.bind(QStringLiteral("data_criacao"), cxDateEdit1->date());
-    MainTable.bind(QStringLiteral("id_linha_producao"),
-                   Q_Empresa.fieldByName(QStringLiteral("id_linha_producao")).asFloat());
-    try {
-        MainTable.open();
-    } catch (...) {
-        DS_MainTable->Recarregar();
-        throw;
-    }
-    DS_MainTable->Recarregar();
+    // Only the newest page is read; the view keeps the operator's place
+    // unless it follows the newest records.
+    PosicaoGrade posicao(*cxGrid1DBTableView1);
+    DS_MainTable->Atualizar(cxDateEdit1->date(), Q_Empresa.fieldByName(QStringLiteral("id_linha_producao")).asFloat(),
+                            posicao.SegueNovos(), posicao.LinhasVisiveis());
+    posicao.Restaurar();
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick()
