@@ -38,9 +38,13 @@ QList<CodigoLido> LerCodigosBarras(const QImage& imagem)
     std::unique_ptr<zbar_image_t, ApagarImagem> quadro(zbar_image_create());
     if (!scanner || !quadro)
         return lidos;
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
-    // 2 of 5 is off by default and refuses short data: a box number may be short.
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_I25, ZBAR_CFG_ENABLE, 1);
+    // Only the symbologies labels draw: the others find codes in the edges
+    // of letters (and zbar leaks memory on some of those partial reads). An
+    // EAN-13 stays an EAN-13 even when it starts with 0, as it was drawn.
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+    for (const zbar_symbol_type_t tipo : {ZBAR_CODE128, ZBAR_EAN13, ZBAR_I25, ZBAR_CODE39, ZBAR_QRCODE})
+        zbar_image_scanner_set_config(scanner.get(), tipo, ZBAR_CFG_ENABLE, 1);
+    // A box number may be shorter than what 2 of 5 reads by default.
     zbar_image_scanner_set_config(scanner.get(), ZBAR_I25, ZBAR_CFG_MIN_LEN, 2);
     zbar_image_set_format(quadro.get(), zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(quadro.get(), unsigned(cinza.width()), unsigned(cinza.height()));
@@ -62,8 +66,10 @@ bool CodigoConfereNumero(const CodigoLido& lido, const QString& numeroCaixa)
         return true;
     if (lido.tipo == u"I2/5")
         return lido.dados == u'0' + numero;
-    if (lido.tipo == u"EAN-13" && numero.size() <= 12)
-        return lido.dados.chopped(1) == numero.rightJustified(12, u'0');
+    // An EAN-13 that starts with 0 reads as UPC-A without that 0.
+    const QString ean = lido.tipo == u"UPC-A" ? u'0' + lido.dados : lido.tipo == u"EAN-13" ? lido.dados : QString();
+    if (ean.size() == 13 && numero.size() <= 12)
+        return ean.chopped(1) == numero.rightJustified(12, u'0');
     return false;
 }
 

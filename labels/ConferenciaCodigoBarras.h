@@ -8,7 +8,7 @@
 // its arguments, usable on any thread.
 
 struct CodigoLido {
-    QString tipo;    // zbar's name of the symbology: CODE-128, EAN-13, I2/5, CODE-39, QR-Code
+    QString tipo;    // zbar's name of the symbology: CODE-128, EAN-13, UPC-A, I2/5, CODE-39, QR-Code
     QString dados;
 };
 
@@ -17,7 +17,8 @@ QList<CodigoLido> LerCodigosBarras(const QImage& imagem);
 
 // Whether a code read says the box's number: its very text, or with what the
 // symbology adds to the number (the check digit EAN-13 ends with, the zero
-// 2 of 5 puts before an odd count of digits, zeros EAN-13 pads with).
+// 2 of 5 puts before an odd count of digits, zeros EAN-13 pads with; an
+// EAN-13 that starts with 0 reads as UPC-A).
 bool CodigoConfereNumero(const CodigoLido& lido, const QString& numeroCaixa);
 
 enum class ResultadoConferencia {
