@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QTime>
 
+#include <optional>
+
 namespace {
 
 QMutex mutexFormato;
@@ -60,14 +62,29 @@ QDateTime TextoParaDataHora(const QString& texto)
 
 namespace {
 
+std::optional<QLocale> localeSessao;
+
 QLocale localNumeros()
 {
-    QLocale local;
+    QLocale local = LocaleDaSessao();
     local.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     return local;
 }
 
 } // namespace
+
+QLocale LocaleDaSessao()
+{
+    QMutexLocker trava(&mutexFormato);
+    return localeSessao.value_or(QLocale());
+}
+
+void FixarLocaleDaSessao()
+{
+    QMutexLocker trava(&mutexFormato);
+    if (!localeSessao)
+        localeSessao = QLocale();
+}
 
 QString NumeroParaTexto(double valor) { return localNumeros().toString(valor, 'g', 15); }
 

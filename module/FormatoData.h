@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -20,10 +21,18 @@ QString DataHoraParaTexto(const QDateTime& dataHora);
 // invalid when the text does not fit.
 QDateTime TextoParaDataHora(const QString& texto);
 
+// The locale of the session: the one the station runs under. The module's
+// language sets the default locale for what the operator sees; numbers the
+// station writes and reads back (labels, the weighing loop, recorded
+// messages) keep the session's, so a language leaves them as they were.
+QLocale LocaleDaSessao();
+// Keeps the current default locale as the session's; only the first call counts.
+void FixarLocaleDaSessao();
+
 // Numbers written for people and read back by the station (labels, the
 // weighing loop) follow one rule: up to 15 significant digits, the decimal
-// separator of the session (the locale the station runs under), no group
-// separators. Texts of the line's devices and controllers have their own.
+// separator of the session, no group separators. Texts of the line's devices
+// and controllers have their own.
 QString NumeroParaTexto(double valor);
 // The reverse; false when the text is not such a number.
 bool TextoParaNumero(const QString& texto, double& valor);

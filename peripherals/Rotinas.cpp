@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "Avisos.h"
+#include "FormatoData.h"
 #include "Query.h"
 #include "SerialDevice.h"
 #include "SerialPacketSplitter.h"
@@ -496,7 +497,7 @@ void DetectarPortaBalanca(const TParametrizacaoPeriferico& Parametros, QSerialPo
 
 double TextoParaReal(const QString& Texto, double Padrao)
 {
-    const QLocale local;
+    const QLocale local = LocaleDaSessao();
     QString texto = Texto;
     if (local.decimalPoint() == QLatin1String(","))
         texto.remove(u'.');

@@ -6,6 +6,7 @@
 
 #include "ConsultasLote.h"
 #include "ErrosLeitura.h"
+#include "FormatoData.h"
 #include "U_KORVA.h"
 #include "U_ProducaoAutomatizada.h"
 #include "U_ThreadLeitura.h"
@@ -198,7 +199,7 @@ QString ControlarLotePorOp(TThreadLeitura& run, const TDestinoLote& destino, boo
         const double restante = numero(ativas, "RESTANTE");
         if (Gramas(restante) > Gramas(ultima.mediaPesoLiquido) && Gramas(numero(ativas, "PESO_LIQUIDO")) > 0
             && idOrdem() != ordem)
-            erro = TextoErro0022(idOrdem(), restante, QLocale());
+            erro = TextoErro0022(idOrdem(), restante, LocaleDaSessao());
     }
     return erro;
 }

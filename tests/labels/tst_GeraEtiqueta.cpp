@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "AvisoEtiquetas.h"
+#include "FormatoData.h"
 #include "EtiquetasPendentes.h"
 #include "LeiturasEtiqueta.h"
 #include "PedidoEtiqueta.h"
@@ -350,7 +351,7 @@ void TestGeraEtiqueta::valoresDoModelo()
     QCOMPARE(porta.etiquetas().first(),
              QStringLiteral("^XA^FO10,10^FD05/03/2024|05/04/2024|%1|%1|%1^FS^FO10,60^FH_^FDA_5EXZ_7EJR^FS"
                             "^FO10,90^FD%2^FS^XZ")
-                 .arg(hoje, QLocale().toString(18.25)));
+                 .arg(hoje, LocaleDaSessao().toString(18.25)));
 }
 
 void TestGeraEtiqueta::portasEmOrdemESpoolDepois()

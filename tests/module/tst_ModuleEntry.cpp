@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -128,6 +130,14 @@ void TestModuleEntry::dbsyncIdioma()
     QCOMPARE(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), idioma);
     // Spanish and English come from the translations built into the module.
     QCOMPARE(DataModule_Library->siLangDispatcher_Main->TraducaoInstalada(), idioma != 1);
+    // Qt's own texts and the locale (calendars, numbers shown) follow the language.
+    const QLocale::Language linguas[] = {QLocale::Portuguese, QLocale::Spanish, QLocale::English};
+    QCOMPARE(QLocale().language(), linguas[idioma - 1]);
+    const QString fechar[] = {QStringLiteral("Fechar"), QStringLiteral("Cerrar"), QStringLiteral("Close")};
+    QDialogButtonBox botoes(QDialogButtonBox::Close);
+    QCOMPARE(botoes.button(QDialogButtonBox::Close)->text().remove(u'&'), fechar[idioma - 1]);
+    // Numbers on labels and from the scale keep the locale the station runs under.
+    QCOMPARE(LocaleDaSessao(), QLocale::system());
 }
 
 void TestModuleEntry::dbsyncInstalaJanelaDeErro()
