@@ -42,7 +42,7 @@ void criarArquivoEtiqueta(QFile& arquivo, const QString& numeroCaixa)
 {
     const QString pasta = pastaEtiquetas();
     if (pasta.isEmpty())
-        falhar(QStringLiteral("A pasta das etiquetas foi recusada"));
+        falhar(QCoreApplication::translate("Etiqueta", "A pasta das etiquetas foi recusada"));
     auto criar = [&arquivo](const QString& nome) {
         arquivo.setFileName(nome);
         return arquivo.open(QIODevice::ReadWrite | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -63,8 +63,8 @@ void vincular(platform::Query& consulta, const TParametrosEtiquetaList& parametr
         try {
             consulta.bind(p.nome, ValorTipado(p.valor, p.tipoDados));
         } catch (const std::invalid_argument&) {
-            falhar(QStringLiteral("Atenção Problemas no parâmetro ") + p.nome + QStringLiteral(" com valor ")
-                   + VariantParaTexto(p.valor) + QStringLiteral(" e tipo de dados ") + QString::number(p.tipoDados));
+            falhar(QCoreApplication::translate("Etiqueta", "Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3")
+                       .arg(p.nome, VariantParaTexto(p.valor), QString::number(p.tipoDados)));
         }
     }
 }
@@ -88,7 +88,7 @@ QString TGeraEtiquetaTesteira::MontarExpressaoCampo(const platform::Query& campo
         // The name stands between double quotes: it must match exactly.
         const qsizetype coluna = dados.fieldNames().indexOf(c.conteudo);
         if (coluna < 0)
-            falhar(QStringLiteral("Campo '") + c.conteudo + QStringLiteral("' não encontrado"));
+            falhar(QCoreApplication::translate("Etiqueta", "Campo '%1' não encontrado").arg(c.conteudo));
         QList<QVariant> valores;
         for (const QVariantList& linha : dados.rows())
             valores << linha.value(coluna);
@@ -153,9 +153,9 @@ bool TGeraEtiquetaTesteira::ComporLayoutCampos(const platform::Query& layout)
             const QStringList nomes = platform::bindNames(dados.sql());
             for (const QString& nome : nomes)
                 lista += nome + QStringLiteral(" = ") + VariantParaTexto(dados.boundValue(nome)) + u'\r';
-            Avisar(QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (") + id
-                       + QStringLiteral(") ! Parametros: ") + lista + QStringLiteral("Total parametros: ")
-                       + QString::number(nomes.size()),
+            Avisar(QCoreApplication::translate("Etiqueta", "Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2"
+                                                     "Total parametros: %3")
+                       .arg(id, lista, QString::number(nomes.size())),
                    20);
         } else if (Impressaodll) {
             QString texto;
@@ -185,7 +185,7 @@ bool TGeraEtiquetaTesteira::ComporLayoutCampos(const platform::Query& layout)
             modoArquivo = true;
         }
     } catch (const std::exception& erro) {
-        Avisar(QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r") + id + QStringLiteral(" - ")
+        Avisar(QCoreApplication::translate("Etiqueta", "Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r") + id + QStringLiteral(" - ")
                    + layout.fieldByName(QStringLiteral("DESCRICAO")).asString() + QStringLiteral("!\r\r")
                    + TextoDoErro(erro),
                9);

@@ -38,7 +38,8 @@ constexpr char16_t kCp1252[32] = {
 
 QString mensagemConexao(const QString& porta)
 {
-    return QStringLiteral("Problemas ao abrir conexão com a porta ") + porta + QStringLiteral(" da impressora !");
+    return QCoreApplication::translate("Etiqueta", "Problemas ao abrir conexão com a porta ") + porta
+           + QCoreApplication::translate("Etiqueta", " da impressora !");
 }
 
 // What a port output reports: the first failure of open, write and close.
@@ -385,7 +386,7 @@ int ImprimirArquivoSpool(QFile& arquivo, const AvisoImpressao& aviso)
     using platform::spool::Etapa;
     const QString impressora = platform::spool::ImpressoraSelecionada();
     const platform::spool::Resultado r = platform::spool::EnviarArquivoRaw(impressora, kTituloTrabalho, arquivo);
-    const QString codigo = QStringLiteral("!\r\rCódigo Técnico do Erro => ") + QString::number(r.codigo);
+    const QString codigo = QCoreApplication::translate("Etiqueta", "!\r\rCódigo Técnico do Erro => ") + QString::number(r.codigo);
     switch (r.falha) {
     case Etapa::Nenhuma:
         return 0;

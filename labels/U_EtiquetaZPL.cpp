@@ -1,5 +1,6 @@
 #include "U_EtiquetaZPL.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <stdexcept>
@@ -310,11 +311,10 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
     layout.keepRowsForConnection();
     layout.open();
     if (layout.isEmpty())
-        falhar(QStringLiteral("Layout Etiqueta (") + id + QStringLiteral(") não localizado. Por favor verifique."));
+        falhar(QCoreApplication::translate("Etiqueta", "Layout Etiqueta (%1) não localizado. Por favor verifique.").arg(id));
     const QString sql = layout.fieldByName(QStringLiteral("SQL")).asString();
     if (sql.trimmed().isEmpty())
-        falhar(QStringLiteral("O campo Comando SQL do Layout Etiqueta (") + id
-               + QStringLiteral(") está vazio. Por favor verifique."));
+        falhar(QCoreApplication::translate("Etiqueta", "O campo Comando SQL do Layout Etiqueta (%1) está vazio. Por favor verifique.").arg(id));
     static const struct {
         const char* codigo;
         const char* coluna;
@@ -330,8 +330,8 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
         resolucaoConhecida = true;
         modelo = layout.fieldByName(QLatin1String(r.coluna)).asString();
         if (modelo.trimmed().isEmpty())
-            falhar(QStringLiteral("O campo Código ZPL %1 dpi do Layout Etiqueta (").arg(QLatin1String(r.dpi)) + id
-                   + QStringLiteral(") está vazio. Por favor verifique."));
+            falhar(QCoreApplication::translate("Etiqueta", "O campo Código ZPL %1 dpi do Layout Etiqueta (%2) está vazio. Por favor verifique.")
+                       .arg(QLatin1String(r.dpi), id));
     }
 
     platform::Query dados(nomeBanco);
@@ -339,26 +339,28 @@ bool ImprimirEtiquetaZPL(const TParametrosEtiquetaList& parametros, const QStrin
     const QStringList nomes = platform::bindNames(dados.sql());
     for (const QString& nome : nomes)
         if (!parametros.GetParam(nome))
-            falhar(QStringLiteral("Parâmetro (") + nome + QStringLiteral(") informado no SQL do Layout de Etiqueta (") + id
-                   + QStringLiteral(") não previsto na Rotina de Impressão"));
+            falhar(QCoreApplication::translate("Etiqueta", "Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de "
+                                                     "Impressão")
+                       .arg(nome, id));
     for (const QString& nome : nomes) {
         const TParametrosEtiqueta* p = parametros.GetParam(nome);
         try {
             dados.bind(nome, ValorTipado(p->valor, p->tipoDados));
         } catch (const std::invalid_argument&) {
-            falhar(QStringLiteral("Atenção Problemas no parâmetro ") + nome + QStringLiteral(" com valor ")
-                   + VariantParaTexto(p->valor) + QStringLiteral(" e tipo de dados ") + QString::number(p->tipoDados));
+            falhar(QCoreApplication::translate("Etiqueta", "Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3")
+                       .arg(nome, VariantParaTexto(p->valor), QString::number(p->tipoDados)));
         }
     }
     dados.open();
     // A resolution without a template, or a statement without rows, prints
     // nothing: the label does not count as printed.
     if (dados.isEmpty())
-        falhar(QStringLiteral("Nenhum registro retornado pelo SQL do Layout Etiqueta (") + id
-               + QStringLiteral("). Etiqueta não impressa."));
+        falhar(QCoreApplication::translate("Etiqueta", "Nenhum registro retornado pelo SQL do Layout Etiqueta (%1). Etiqueta não impressa.")
+                   .arg(id));
     if (!resolucaoConhecida)
-        falhar(QStringLiteral("Resolução de impressora (") + codigo + QStringLiteral(") sem Código ZPL no Layout Etiqueta (")
-               + id + QStringLiteral("). Etiqueta não impressa."));
+        falhar(QCoreApplication::translate("Etiqueta", "Resolução de impressora (%1) sem Código ZPL no Layout Etiqueta (%2). Etiqueta não "
+                                                 "impressa.")
+                   .arg(codigo, id));
     for (dados.first(); !dados.eof(); dados.next()) {
         QStringList valores;
         for (int c = 0; c < dados.fieldNames().size(); ++c)

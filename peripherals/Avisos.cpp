@@ -60,10 +60,10 @@ void MostrarAdvertencia(const QString& texto)
 
 void MostrarDialogoAviso(const QString& texto)
 {
-    MostrarAviso({QStringLiteral("Aviso"), texto, QMessageBox::Warning});
+    MostrarAviso({QCoreApplication::translate("Avisos", "Aviso"), texto, QMessageBox::Warning});
 }
 
 void MostrarDialogoErro(const QString& texto)
 {
-    MostrarAviso({QStringLiteral("Erro"), texto, QMessageBox::Critical});
+    MostrarAviso({QCoreApplication::translate("Avisos", "Erro"), texto, QMessageBox::Critical});
 }

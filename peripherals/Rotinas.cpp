@@ -487,7 +487,8 @@ void DetectarPortaBalanca(const TParametrizacaoPeriferico& Parametros, QSerialPo
     Porta.setPortName(configurada);
     if (!configurada.isEmpty())
         abrirPorta(Porta);
-    MostrarDialogoAviso(QStringLiteral("Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de Trabalho!!"));
+    MostrarDialogoAviso(QCoreApplication::translate(
+        "Rotinas", "Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de Trabalho!!"));
 }
 
 void DetectarPortaBalanca(const TParametrizacaoPeriferico& Parametros, QSerialPort& Porta)

@@ -4,6 +4,7 @@
 #include "FormatoData.h"
 #include "Rotinas.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QThread>
@@ -203,7 +204,8 @@ QString LeituraGenerica(TCamposPesagem& Campos, qint32 TempoEspera, const QStrin
         Campos.Peso_Gravar = double(Campos.objBalanca.Peso());
         resultado = RealParaTexto(Campos.Peso_Gravar);
     } catch (const std::exception& erro) {
-        MostrarDialogoErro(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(erro.what()));
+        MostrarDialogoErro(QCoreApplication::translate("TBalanca", "Erro na Rotina de Pesagem Genérica. Erro:")
+                           + QString::fromUtf8(erro.what()));
         resultado.clear();
     }
     return resultado;

@@ -17,6 +17,7 @@ platform::report::Report Relatorio(const platform::Query& Q_ListError, std::func
     relatorio.header.logoVisible = true;
     relatorio.columns = {{QCoreApplication::translate("TabelaErros", "Código DataMatrix"), 1}, {QCoreApplication::translate("TabelaErros", "Descrição do Erro"), 1.4}};
     relatorio.footer.text = QStringLiteral("Brevanta - Sistemas Coperativos");
+    relatorio.footer.pageFormat = QCoreApplication::translate("TabelaErros", "Página %1 de %2");
 
     const QStringList campos = Q_ListError.fieldNames();
     const int codigo = int(campos.indexOf(QStringLiteral("CODIGO")));

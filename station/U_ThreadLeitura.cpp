@@ -208,7 +208,7 @@ void TThreadLeitura::VerificarLeitorEBalanca()
     balanca.bind(QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa.asFloat());
     balanca.open();
     if (balanca.isEmpty()) {
-        MostrarDialogoAviso(QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
+        MostrarDialogoAviso(QCoreApplication::translate("TThreadLeitura", "ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
         throw TExecucaoAbandonada();
     }
 
@@ -222,7 +222,7 @@ void TThreadLeitura::VerificarLeitorEBalanca()
         CarregaParametrizacaoPeriferico(codigoEmpresa.asInteger(), janelaNoInicio.NomeEstacao,
                                         balanca.fieldByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).asInteger());
     if (parametroPeriferico.TerminalSemPortaSerial != 0) {
-        MostrarDialogoAviso(QStringLiteral("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique."));
+        MostrarDialogoAviso(QCoreApplication::translate("TThreadLeitura", "ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique."));
         throw TExecucaoAbandonada();
     }
 
@@ -279,7 +279,7 @@ QSerialPort* TThreadLeitura::PortaDaBalancaPadrao()
         MostrarAdvertencia(QCoreApplication::translate("TThreadLeitura", "Configuração de balanças inconsistente: a balança padrão \"%1\" (índice %2) "
                                           "não está na lista de portas de balança da estação (%3 porta(s)).\r"
                                           "A balança não foi configurada. Por favor verifique a parametrização.")
-                               .arg(descricao, indice.isNull() ? QStringLiteral("Null") : indice.asString())
+                               .arg(descricao, indice.isNull() ? QCoreApplication::translate("TThreadLeitura", "Null") : indice.asString())
                                .arg(tamanho));
         return nullptr;
     }

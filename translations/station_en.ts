@@ -22,6 +22,14 @@
         <source>.:: Advertência ::.</source>
         <translation>.:: Warning ::.</translation>
     </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
 </context>
 <context>
     <name>Etiqueta</name>
@@ -85,6 +93,58 @@
         <source>A impressora %1 não confirmou a etiqueta no prazo (trabalho %2)!</source>
         <translation>Printer %1 did not confirm the label in time (job %2)!</translation>
     </message>
+    <message>
+        <source>A pasta das etiquetas foi recusada</source>
+        <translation>The labels folder was refused</translation>
+    </message>
+    <message>
+        <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
+        <translation>Attention: problem with parameter %1, value %2, data type %3</translation>
+    </message>
+    <message>
+        <source>Campo &apos;%1&apos; não encontrado</source>
+        <translation>Field &apos;%1&apos; not found</translation>
+    </message>
+    <message>
+        <source>Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2Total parametros: %3</source>
+        <translation>Label not printed, weigh the box again! Layout (%1). Parameters: %2Total parameters: %3</translation>
+    </message>
+    <message>
+        <source>Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !<byte value="xd"/></source>
+        <translation>Error printing the label. Check the print layout!<byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir conexão com a porta </source>
+        <translation>Could not connect to port </translation>
+    </message>
+    <message>
+        <source>!<byte value="xd"/><byte value="xd"/>Código Técnico do Erro =&gt; </source>
+        <translation>!<byte value="xd"/><byte value="xd"/>Technical error code =&gt; </translation>
+    </message>
+    <message>
+        <source>Layout Etiqueta (%1) não localizado. Por favor verifique.</source>
+        <translation>Label layout (%1) not found. Please check.</translation>
+    </message>
+    <message>
+        <source>O campo Comando SQL do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>The SQL command field of label layout (%1) is empty. Please check.</translation>
+    </message>
+    <message>
+        <source>O campo Código ZPL %1 dpi do Layout Etiqueta (%2) está vazio. Por favor verifique.</source>
+        <translation>The ZPL code %1 dpi field of label layout (%2) is empty. Please check.</translation>
+    </message>
+    <message>
+        <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
+        <translation>Parameter (%1) in the SQL of label layout (%2) is not known to the print routine</translation>
+    </message>
+    <message>
+        <source>Nenhum registro retornado pelo SQL do Layout Etiqueta (%1). Etiqueta não impressa.</source>
+        <translation>The SQL of label layout (%1) returned no record. Label not printed.</translation>
+    </message>
+    <message>
+        <source>Resolução de impressora (%1) sem Código ZPL no Layout Etiqueta (%2). Etiqueta não impressa.</source>
+        <translation>Printer resolution (%1) has no ZPL code in label layout (%2). Label not printed.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleEntry</name>
@@ -114,6 +174,17 @@
     <message>
         <source>Endereço ou porta inválidos.</source>
         <translation>Invalid address or port.</translation>
+    </message>
+    <message>
+        <source>Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de Trabalho!!</source>
+        <translation>Attention! Scale not found! Check that the scale is switched on and connected to the workstation!</translation>
+    </message>
+</context>
+<context>
+    <name>TBalanca</name>
+    <message>
+        <source>Erro na Rotina de Pesagem Genérica. Erro:</source>
+        <translation>Error in the generic weighing routine. Error:</translation>
     </message>
 </context>
 <context>
@@ -194,6 +265,14 @@
     <message>
         <source>Cancela</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -330,6 +409,18 @@
     <message>
         <source>Não foi possível imprimir o relatório.</source>
         <translation>The report could not be printed.</translation>
+    </message>
+    <message>
+        <source>Largura da Página</source>
+        <translation>Page width</translation>
+    </message>
+    <message>
+        <source>Página Inteira</source>
+        <translation>Whole page</translation>
+    </message>
+    <message>
+        <source>Tamanho Normal</source>
+        <translation>Normal size</translation>
     </message>
 </context>
 <context>
@@ -582,6 +673,18 @@
         <source>Porta do controlador inválida (%1).</source>
         <translation>Invalid controller port (%1).</translation>
     </message>
+    <message>
+        <source>ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique.</source>
+        <translation>ATTENTION! No scales are configured. Please check.</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique.</source>
+        <translation>ATTENTION! The terminal has no serial port configured. Please check.</translation>
+    </message>
+    <message>
+        <source>Null</source>
+        <translation>Null</translation>
+    </message>
 </context>
 <context>
     <name>TabelaErros</name>
@@ -596,6 +699,25 @@
     <message>
         <source>Descrição do Erro</source>
         <translation>Error Description</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+</context>
+<context>
+    <name>pesquisa</name>
+    <message>
+        <source>Contendo</source>
+        <translation>Contains</translation>
+    </message>
+    <message>
+        <source>Iniciado</source>
+        <translation>Starts with</translation>
+    </message>
+    <message>
+        <source>Finalizado</source>
+        <translation>Ends with</translation>
     </message>
 </context>
 </TS>

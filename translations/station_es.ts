@@ -22,6 +22,14 @@
         <source>.:: Advertência ::.</source>
         <translation>.:: Advertencia ::.</translation>
     </message>
+    <message>
+        <source>Aviso</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
 </context>
 <context>
     <name>Etiqueta</name>
@@ -85,6 +93,58 @@
         <source>A impressora %1 não confirmou a etiqueta no prazo (trabalho %2)!</source>
         <translation>¡La impresora %1 no confirmó la etiqueta a tiempo (trabajo %2)!</translation>
     </message>
+    <message>
+        <source>A pasta das etiquetas foi recusada</source>
+        <translation>La carpeta de las etiquetas fue rechazada</translation>
+    </message>
+    <message>
+        <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
+        <translation>¡Atención! Problemas en el parámetro %1 con valor %2 y tipo de datos %3</translation>
+    </message>
+    <message>
+        <source>Campo &apos;%1&apos; não encontrado</source>
+        <translation>Campo &apos;%1&apos; no encontrado</translation>
+    </message>
+    <message>
+        <source>Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: %2Total parametros: %3</source>
+        <translation>¡Etiqueta no impresa, pese de nuevo! Layout (%1). Parámetros: %2Total de parámetros: %3</translation>
+    </message>
+    <message>
+        <source>Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !<byte value="xd"/></source>
+        <translation>Error al imprimir la etiqueta. ¡Verifique el layout de impresión!<byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir conexão com a porta </source>
+        <translation>¡No se pudo conectar con el puerto </translation>
+    </message>
+    <message>
+        <source>!<byte value="xd"/><byte value="xd"/>Código Técnico do Erro =&gt; </source>
+        <translation>!<byte value="xd"/><byte value="xd"/>Código técnico del error =&gt; </translation>
+    </message>
+    <message>
+        <source>Layout Etiqueta (%1) não localizado. Por favor verifique.</source>
+        <translation>Layout de etiqueta (%1) no encontrado. Por favor, verifique.</translation>
+    </message>
+    <message>
+        <source>O campo Comando SQL do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>El campo Comando SQL del layout de etiqueta (%1) está vacío. Por favor, verifique.</translation>
+    </message>
+    <message>
+        <source>O campo Código ZPL %1 dpi do Layout Etiqueta (%2) está vazio. Por favor verifique.</source>
+        <translation>El campo Código ZPL %1 dpi del layout de etiqueta (%2) está vacío. Por favor, verifique.</translation>
+    </message>
+    <message>
+        <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
+        <translation>El parámetro (%1) del SQL del layout de etiqueta (%2) no está previsto en la rutina de impresión</translation>
+    </message>
+    <message>
+        <source>Nenhum registro retornado pelo SQL do Layout Etiqueta (%1). Etiqueta não impressa.</source>
+        <translation>El SQL del layout de etiqueta (%1) no devolvió ningún registro. Etiqueta no impresa.</translation>
+    </message>
+    <message>
+        <source>Resolução de impressora (%1) sem Código ZPL no Layout Etiqueta (%2). Etiqueta não impressa.</source>
+        <translation>Resolución de impresora (%1) sin código ZPL en el layout de etiqueta (%2). Etiqueta no impresa.</translation>
+    </message>
 </context>
 <context>
     <name>ModuleEntry</name>
@@ -114,6 +174,17 @@
     <message>
         <source>Endereço ou porta inválidos.</source>
         <translation>Dirección o puerto no válidos.</translation>
+    </message>
+    <message>
+        <source>Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de Trabalho!!</source>
+        <translation>¡Atención! ¡Balanza no encontrada! ¡Verifique que la balanza esté encendida y conectada a la estación de trabajo!</translation>
+    </message>
+</context>
+<context>
+    <name>TBalanca</name>
+    <message>
+        <source>Erro na Rotina de Pesagem Genérica. Erro:</source>
+        <translation>Error en la rutina de pesaje genérica. Error:</translation>
     </message>
 </context>
 <context>
@@ -194,6 +265,14 @@
     <message>
         <source>Cancela</source>
         <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Aceptar</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Aceptar</translation>
     </message>
 </context>
 <context>
@@ -330,6 +409,18 @@
     <message>
         <source>Não foi possível imprimir o relatório.</source>
         <translation>No se pudo imprimir el informe.</translation>
+    </message>
+    <message>
+        <source>Largura da Página</source>
+        <translation>Ancho de página</translation>
+    </message>
+    <message>
+        <source>Página Inteira</source>
+        <translation>Página completa</translation>
+    </message>
+    <message>
+        <source>Tamanho Normal</source>
+        <translation>Tamaño normal</translation>
     </message>
 </context>
 <context>
@@ -582,6 +673,18 @@
         <source>Porta do controlador inválida (%1).</source>
         <translation>Puerto del controlador no válido (%1).</translation>
     </message>
+    <message>
+        <source>ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique.</source>
+        <translation>¡ATENCIÓN! No hay balanzas configuradas. Por favor, verifique.</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique.</source>
+        <translation>¡ATENCIÓN! Terminal sin puerto serie configurado. Por favor, verifique.</translation>
+    </message>
+    <message>
+        <source>Null</source>
+        <translation>Nulo</translation>
+    </message>
 </context>
 <context>
     <name>TabelaErros</name>
@@ -596,6 +699,25 @@
     <message>
         <source>Descrição do Erro</source>
         <translation>Descripción del error</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+</context>
+<context>
+    <name>pesquisa</name>
+    <message>
+        <source>Contendo</source>
+        <translation>Contiene</translation>
+    </message>
+    <message>
+        <source>Iniciado</source>
+        <translation>Comienza por</translation>
+    </message>
+    <message>
+        <source>Finalizado</source>
+        <translation>Termina en</translation>
     </message>
 </context>
 </TS>

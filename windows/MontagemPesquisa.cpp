@@ -1,13 +1,26 @@
 #include "MontagemPesquisa.h"
 
+#include <QCoreApplication>
+
 namespace pesquisa {
 
 QString nomeOperador(Operador operador)
 {
+    // The words are shown in the operator's language; the SQL never uses them.
     switch (operador) {
-    case Operador::Contendo: return QStringLiteral("Contendo");
-    case Operador::Iniciado: return QStringLiteral("Iniciado");
-    case Operador::Finalizado: return QStringLiteral("Finalizado");
+    case Operador::Contendo: return QCoreApplication::translate("pesquisa", "Contendo");
+    case Operador::Iniciado: return QCoreApplication::translate("pesquisa", "Iniciado");
+    case Operador::Finalizado: return QCoreApplication::translate("pesquisa", "Finalizado");
+    default: return comparacao(operador);
+    }
+}
+
+QString comparacao(Operador operador)
+{
+    switch (operador) {
+    case Operador::Contendo:
+    case Operador::Iniciado:
+    case Operador::Finalizado: return QStringLiteral("LIKE");
     case Operador::Igual: return QStringLiteral("=");
     case Operador::Menor: return QStringLiteral("<");
     case Operador::MenorIgual: return QStringLiteral("<=");
@@ -44,14 +57,13 @@ std::optional<Predicado> predicado(const Condicao& condicao)
     case Caixa::Identico:
         break;
     }
-    QString comparacao;
     switch (condicao.operador) {
-    case Operador::Contendo: comparacao = QStringLiteral("LIKE"); valor = u'%' + valor + u'%'; break;
-    case Operador::Iniciado: comparacao = QStringLiteral("LIKE"); valor += u'%'; break;
-    case Operador::Finalizado: comparacao = QStringLiteral("LIKE"); valor.prepend(u'%'); break;
-    default: comparacao = nomeOperador(condicao.operador); break;
+    case Operador::Contendo: valor = u'%' + valor + u'%'; break;
+    case Operador::Iniciado: valor += u'%'; break;
+    case Operador::Finalizado: valor.prepend(u'%'); break;
+    default: break;
     }
-    return Predicado{expressao + u' ' + comparacao + QStringLiteral(" :") + kParametro, valor};
+    return Predicado{expressao + u' ' + comparacao(condicao.operador) + QStringLiteral(" :") + kParametro, valor};
 }
 
 QString montar(const Montagem& montagem)

@@ -18,8 +18,10 @@ enum class Operador { Contendo, Iniciado, Finalizado, Igual, Menor, MenorIgual, 
 // "&Maiúsculas", "Mi&núsculas", "&Idêntico".
 enum class Caixa { Maiusculas, Minusculas, Identico };
 
-// The caption of an operator in the drop-down list.
+// The caption of an operator in the drop-down list, in the operator's language.
 QString nomeOperador(Operador operador);
+// The operator as SQL ("LIKE", "=", "<", ...).
+QString comparacao(Operador operador);
 
 // The column quoted as an identifier; none for a name that cannot be quoted safely.
 std::optional<QString> nomeColuna(const QString& coluna);

@@ -48,7 +48,7 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     resize(640, 420);
 
     ToolBar1 = new QToolBar(this);
-    B_OK = botaoBarra(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    B_OK = botaoBarra(ToolBar1, QStringLiteral("B_OK"), tr("&OK"));
     B_Cancela = botaoBarra(ToolBar1, QStringLiteral("B_Cancela"), tr("&Cancela"));
     B_Tabela = botaoBarra(ToolBar1, QStringLiteral("B_Tabela"), tr("&Tabela"));
     ToolBar1->actions().last()->setVisible(false);
@@ -105,7 +105,7 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     Pesquisar1 = PopupMenuGrid->addAction(tr("&Localizar"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
     connect(Pesquisar1, &QAction::triggered, this, [this] { E_Pesquisa->setFocus(); });
-    OK1 = PopupMenuGrid->addAction(QStringLiteral("OK"));
+    OK1 = PopupMenuGrid->addAction(tr("OK"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
     OK1->setShortcutContext(Qt::WidgetShortcut);
     connect(OK1, &QAction::triggered, this, [this] { ProtegerEvento([this] { Confirmar(); }); });

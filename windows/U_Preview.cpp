@@ -30,9 +30,9 @@ struct EntradaZoom {
 };
 
 constexpr std::array<EntradaZoom, 9> entradasZoom{{
-    {"Largura da Página", ReportViewer::ZoomSetting::PageWidth, 100},
-    {"Página Inteira", ReportViewer::ZoomSetting::WholePage, 100},
-    {"Tamanho Normal", ReportViewer::ZoomSetting::Percentage, 100},
+    {QT_TRANSLATE_NOOP("TF_Preview", "Largura da Página"), ReportViewer::ZoomSetting::PageWidth, 100},
+    {QT_TRANSLATE_NOOP("TF_Preview", "Página Inteira"), ReportViewer::ZoomSetting::WholePage, 100},
+    {QT_TRANSLATE_NOOP("TF_Preview", "Tamanho Normal"), ReportViewer::ZoomSetting::Percentage, 100},
     {"10%", ReportViewer::ZoomSetting::Percentage, 10},
     {"25%", ReportViewer::ZoomSetting::Percentage, 25},
     {"50%", ReportViewer::ZoomSetting::Percentage, 50},
@@ -120,7 +120,7 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setToolTip(tr("Zoom"));
     for (const EntradaZoom& entrada : entradasZoom)
-        AdrockComboBox1->addItem(QString::fromUtf8(entrada.texto));
+        AdrockComboBox1->addItem(tr(entrada.texto));
     auto* linhaZoom = new QHBoxLayout(zoom);
     linhaZoom->setContentsMargins(4, 0, 4, 0);
     linhaZoom->addWidget(new QLabel(tr("Zoom"), zoom));

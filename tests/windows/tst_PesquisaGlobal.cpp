@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -87,6 +88,7 @@ private slots:
     void montagem();
     void pesquisa_data();
     void pesquisa();
+    void pesquisaEmIngles();
     void rowidPorJanela();
     void pesquisaGlobal5_data();
     void pesquisaGlobal5();
@@ -160,6 +162,34 @@ void TestPesquisaGlobal::pesquisa()
     });
     QVERIFY(janela.Open(kProcessos + QStringLiteral(" order by 1"), 1, 2, 1, pgWordSearch).isNull());
     QCOMPARE(achados, esperados);
+}
+
+// In English the operators read as English words; the statement searched is
+// the same.
+void TestPesquisaGlobal::pesquisaEmIngles()
+{
+    const auto portugues = qScopeGuard([this] { m_dataModule->siLangDispatcher_Main->setActiveLanguage(1); });
+    m_dataModule->siLangDispatcher_Main->setActiveLanguage(3);
+    TF_PesquisaGlobal2 janela;
+    QStringList operadores, achados;
+    QString ok;
+    Usuario usuario([&](QDialog*) {
+        for (int i = 0; i < janela.CB_Operador->count(); ++i)
+            operadores << janela.CB_Operador->itemText(i);
+        ok = janela.B_OK->text();
+        janela.CB_Campo->setCurrentText(QStringLiteral("DESCRICAO"));
+        janela.CB_Operador->setCurrentIndex(1);
+        janela.RB_Maiusculas->setChecked(true);
+        janela.E_Pesquisa->setText(QStringLiteral("desossa"));
+        janela.B_Pesquisar->click();
+        achados = ids(&janela);
+        janela.reject();
+    });
+    janela.Open(kProcessos + QStringLiteral(" order by 1"), 1, 2, 1, pgWordSearch);
+    QCOMPARE(operadores, (QStringList{"Contains", "Starts with", "Ends with", "=", "<", "<=", ">", ">=", "<>"}));
+    QCOMPARE(ok, QStringLiteral("&OK"));
+    QCOMPARE(achados, (QStringList{"1", "2", "4"}));
+    QVERIFY(janela.Q_Pesquisa.sql().contains(QStringLiteral("UPPER(\"DESCRICAO\") LIKE :VALOR_PESQUISA")));
 }
 
 void TestPesquisaGlobal::rowidPorJanela()

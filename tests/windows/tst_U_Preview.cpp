@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "RelatorioTeste.h"
+#include "TsiLangDispatcher.h"
 #include "U_Preview.h"
 
 using platform::report::Report;
@@ -59,6 +60,8 @@ private slots:
     void atalhos_data();
     void atalhos();
     void imprimeEmPdf();
+    void zoomNoIdioma_data();
+    void zoomNoIdioma();
 };
 
 void TestPreview::produzUmaVezPorExibicao()
@@ -325,6 +328,32 @@ void TestPreview::imprimeEmPdf()
     QVERIFY(v.janela->Imprimir(impressora));
     QCOMPARE(paginasDoPdf(impressora.outputFileName()), v.viewer()->pageCount());
     QCOMPARE(v.producoes, 2);  // printing produces the report again
+}
+
+
+// The zoom list speaks the station's language; the percentages stay as they are.
+void TestPreview::zoomNoIdioma_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QStringList>("inicio");
+    QTest::newRow("português") << 1 << QStringList{"Largura da Página", "Página Inteira", "Tamanho Normal", "10%"};
+    QTest::newRow("espanhol") << 2 << QStringList{"Ancho de página", "Página completa", "Tamaño normal", "10%"};
+    QTest::newRow("inglês") << 3 << QStringList{"Page width", "Whole page", "Normal size", "10%"};
+}
+
+void TestPreview::zoomNoIdioma()
+{
+    QFETCH(int, idioma);
+    QFETCH(QStringList, inicio);
+    const QLocale anterior;
+    const auto restaurar = qScopeGuard([&anterior] { QLocale::setDefault(anterior); });
+    TsiLangDispatcher idiomas;
+    idiomas.setActiveLanguage(idioma);
+    TF_Preview janela;
+    QStringList itens;
+    for (int i = 0; i < inicio.size(); ++i)
+        itens << janela.AdrockComboBox1->itemText(i);
+    QCOMPARE(itens, inicio);
 }
 
 QTEST_MAIN(TestPreview)
