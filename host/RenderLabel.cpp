@@ -40,7 +40,7 @@ int renderLabel(const QString& input, const QString& output, QTextStream& out, Q
             out << " (not drawn: " << code.erro << ")";
         out << Qt::endl;
     }
-    const QList<CodigoLido> read = LerCodigosBarras(drawn.imagem);
+    const QList<CodigoLido> read = LerCodigosBarras(drawn.imagem, drawn.codigos.size());
     for (const CodigoLido& code : read)
         out << "read " << code.tipo << ": " << code.dados << Qt::endl;
     if (read.isEmpty())

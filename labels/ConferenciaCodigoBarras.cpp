@@ -9,6 +9,8 @@ using namespace zbar;
 
 namespace {
 
+constexpr int kEspacoLinhas = 3;
+
 struct ApagarScanner {
     void operator()(zbar_image_scanner_t* s) const { zbar_image_scanner_destroy(s); }
 };
@@ -18,22 +20,12 @@ struct ApagarImagem {
 
 } // namespace
 
-QList<CodigoLido> LerCodigosBarras(const QImage& imagem)
+namespace {
+
+// One pass of the scanner over the grey dots, every `espaco` rows and columns.
+QList<CodigoLido> lerPassada(const QByteArray& pontos, int largura, int altura, int espaco)
 {
     QList<CodigoLido> lidos;
-    if (imagem.isNull())
-        return lidos;
-    // zbar reads 8-bit grey ("Y800") rows without padding.
-    const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
-    QByteArray pontos;
-    if (cinza.bytesPerLine() == cinza.width()) {
-        pontos = QByteArray::fromRawData(reinterpret_cast<const char*>(cinza.constBits()), cinza.sizeInBytes());
-    } else {
-        pontos.reserve(qsizetype(cinza.width()) * cinza.height());
-        for (int y = 0; y < cinza.height(); ++y)
-            pontos.append(reinterpret_cast<const char*>(cinza.constScanLine(y)), cinza.width());
-    }
-
     std::unique_ptr<zbar_image_scanner_t, ApagarScanner> scanner(zbar_image_scanner_create());
     std::unique_ptr<zbar_image_t, ApagarImagem> quadro(zbar_image_create());
     if (!scanner || !quadro)
@@ -46,14 +38,40 @@ QList<CodigoLido> LerCodigosBarras(const QImage& imagem)
         zbar_image_scanner_set_config(scanner.get(), tipo, ZBAR_CFG_ENABLE, 1);
     // A box number may be shorter than what 2 of 5 reads by default.
     zbar_image_scanner_set_config(scanner.get(), ZBAR_I25, ZBAR_CFG_MIN_LEN, 2);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_X_DENSITY, espaco);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_Y_DENSITY, espaco);
     zbar_image_set_format(quadro.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(quadro.get(), unsigned(cinza.width()), unsigned(cinza.height()));
+    zbar_image_set_size(quadro.get(), unsigned(largura), unsigned(altura));
     zbar_image_set_data(quadro.get(), pontos.constData(), unsigned(pontos.size()), nullptr);
     if (zbar_scan_image(scanner.get(), quadro.get()) <= 0)
         return lidos;
     for (const zbar_symbol_t* s = zbar_image_first_symbol(quadro.get()); s; s = zbar_symbol_next(s))
         lidos << CodigoLido{QString::fromUtf8(zbar_get_symbol_name(zbar_symbol_get_type(s))),
                             QString::fromUtf8(zbar_symbol_get_data(s), int(zbar_symbol_get_data_length(s)))};
+    return lidos;
+}
+
+} // namespace
+
+QList<CodigoLido> LerCodigosBarras(const QImage& imagem, qsizetype esperados)
+{
+    if (imagem.isNull())
+        return {};
+    // zbar reads 8-bit grey ("Y800") rows without padding.
+    const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray pontos;
+    if (cinza.bytesPerLine() == cinza.width()) {
+        pontos = QByteArray::fromRawData(reinterpret_cast<const char*>(cinza.constBits()), cinza.sizeInBytes());
+    } else {
+        pontos.reserve(qsizetype(cinza.width()) * cinza.height());
+        for (int y = 0; y < cinza.height(); ++y)
+            pontos.append(reinterpret_cast<const char*>(cinza.constScanLine(y)), cinza.width());
+    }
+    // Every third row and column reads a label's bars in a third of the
+    // time; tiny QR modules need every line, looked at only when missed.
+    QList<CodigoLido> lidos = lerPassada(pontos, cinza.width(), cinza.height(), kEspacoLinhas);
+    if (lidos.size() < esperados)
+        lidos = lerPassada(pontos, cinza.width(), cinza.height(), 1);
     return lidos;
 }
 

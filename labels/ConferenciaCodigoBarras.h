@@ -12,8 +12,10 @@ struct CodigoLido {
     QString dados;
 };
 
-// Every barcode the picture holds that reads, in zbar's order.
-QList<CodigoLido> LerCodigosBarras(const QImage& imagem);
+// Every barcode the picture holds that reads, in zbar's order. A quick pass
+// looks at every third line; when it reads fewer than `esperados` codes (the
+// barcodes drawn), a pass over every line follows.
+QList<CodigoLido> LerCodigosBarras(const QImage& imagem, qsizetype esperados = 1);
 
 // Whether a code read says the box's number: its very text, or with what the
 // symbology adds to the number (the check digit EAN-13 ends with, the zero

@@ -21,7 +21,8 @@ RetratoEtiqueta RetratarEtiqueta(const QByteArray& texto, const QString& numeroC
     EtiquetaDesenhada desenho = DesenharEtiqueta(texto);
     RetratoEtiqueta retrato;
     retrato.codigosDesenhados = desenho.codigos.size();
-    retrato.conferencia = ConferirNumeroCaixa(LerCodigosBarras(desenho.imagem), desenho.codigos.size(), numeroCaixa);
+    retrato.conferencia = ConferirNumeroCaixa(LerCodigosBarras(desenho.imagem, desenho.codigos.size()),
+                                                 desenho.codigos.size(), numeroCaixa);
     if (retrato.conferencia.resultado == ResultadoConferencia::NaoConfere)
         MarcarNaoConfere(desenho.imagem, desenho.codigos);
     retrato.imagem = std::move(desenho.imagem);

@@ -37,10 +37,10 @@ int pontosVermelhos(const QImage& imagem)
     return vermelhos;
 }
 
-QStringList lidos(const QImage& imagem)
+QStringList lidos(const EtiquetaDesenhada& d)
 {
     QStringList textos;
-    for (const CodigoLido& l : LerCodigosBarras(imagem))
+    for (const CodigoLido& l : LerCodigosBarras(d.imagem, d.codigos.size()))
         textos << l.tipo + u':' + l.dados;
     textos.sort();
     return textos;
@@ -103,6 +103,12 @@ void TestImagemEtiqueta::codigosLidos_data()
     QTest::newRow("QR, automatic")
         << QByteArray("^XA^FO30,30^BQN,2,4^FDQA,00000042001^FS^XZ") << QStringList{"QR-Code:00000042001"}
         << QRect(30, 30, 84, 84);
+    QTest::newRow("QR, a 203 dpi printer's default modules")
+        << QByteArray("^XA^FO30,30^BQN,2^FDQA,00000042001^FS^XZ") << QStringList{"QR-Code:00000042001"}
+        << QRect(30, 30, 42, 42);
+    QTest::newRow("code 128, shortest bars")
+        << QByteArray("^XA^FO30,30^BY1^BCN,8,N,N,N^FD00000042001^FS^XZ") << QStringList{"CODE-128:00000042001"}
+        << QRect();
     QTest::newRow("QR, manual byte mode")
         << QByteArray("^XA^FO30,30^BQN,2,4^FDHM,B0005Caixa^FS^XZ") << QStringList{"QR-Code:Caixa"} << QRect();
     QTest::newRow("label home moves the field")
@@ -121,7 +127,7 @@ void TestImagemEtiqueta::codigosLidos()
     QFETCH(QStringList, esperados);
     QFETCH(QRect, barras);
     const EtiquetaDesenhada d = DesenharEtiqueta(zpl);
-    QCOMPARE(lidos(d.imagem), esperados);
+    QCOMPARE(lidos(d), esperados);
     if (barras.isNull())
         return;
     QCOMPARE(d.codigos.size(), 1);
@@ -197,7 +203,7 @@ void TestImagemEtiqueta::tamanhoDaEtiqueta()
     QCOMPARE(DesenharEtiqueta("^XA^PW100^LL50^FO10,10^GB400,400,2^FS^XZ").imagem.size(), QSize(100, 50));
     // Only the first format that draws something is the label.
     const EtiquetaDesenhada duas = DesenharEtiqueta("^XA^FO10,10^BY2^BCN,50,N^FD1^FS^XZ^XA^FO10,10^BY2^BCN,50,N^FD2^FS^XZ");
-    QCOMPARE(lidos(duas.imagem), QStringList{"CODE-128:1"});
+    QCOMPARE(lidos(duas), QStringList{"CODE-128:1"});
 }
 
 void TestImagemEtiqueta::campoReversoInverte()
@@ -247,7 +253,7 @@ void TestImagemEtiqueta::entradasDanificadas()
     const EtiquetaDesenhada d = DesenharEtiqueta(entrada);
     QVERIFY(!d.imagem.isNull());
     QVERIFY(d.imagem.width() <= kMaxLadoImagem && d.imagem.height() <= kMaxLadoImagem);
-    QCOMPARE(lidos(d.imagem), esperados);
+    QCOMPARE(lidos(d), esperados);
 }
 
 void TestImagemEtiqueta::etiquetaDeTexto()
