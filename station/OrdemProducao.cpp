@@ -353,22 +353,27 @@ void TThreadLeitura::LerDestinoOrdem()
 
 void TThreadLeitura::VerificaQuantidadeProduzida()
 {
+    progressoOrdem.reset();
     const platform::Query& detalhes = *consultas.Q_DetalhesProduto;
     const qint64 item = id(detalhes, QStringLiteral("id_item_tabela_pcp"));
     if (item == 0)
         return;
+    const QString unidade = detalhes.fieldByName(QStringLiteral("tipo_unidade_medida")).asString();
     platform::Query quantidade;
     quantidade.setSql(consultas::SqlQuantidadeProduzida());
-    quantidade.bind(QStringLiteral("tipo_unidade_medida"),
-                    detalhes.fieldByName(QStringLiteral("tipo_unidade_medida")).asString());
+    quantidade.bind(QStringLiteral("tipo_unidade_medida"), unidade);
     quantidade.bind(QStringLiteral("id_item_tabela_pcp"), item);
     quantidade.bind(QStringLiteral("codigo_produto"), FCodigoProduto);
     quantidade.open();
     if (quantidade.isEmpty())
         return;
+    const double aProduzir = quantidade.fieldByName(QStringLiteral("quantidade_produzir")).asFloat();
+    const double produzida = quantidade.fieldByName(QStringLiteral("quantidade_produzida")).asFloat();
+    // The line's figures show the order as this box leaves it.
+    progressoOrdem = ProgressoOrdem{detalhes.boundValue(QStringLiteral("ORDEM_PRODUCAO")).toLongLong(), produzida,
+                                    aProduzir, unidade == QLatin1String("U")};
     // The planned quantity without the tolerance closes the item.
-    if (quantidade.fieldByName(QStringLiteral("quantidade_produzir")).asFloat()
-        > quantidade.fieldByName(QStringLiteral("quantidade_produzida")).asFloat())
+    if (aProduzir > produzida)
         return;
     platform::Query conclui;
     conclui.setSql(consultas::SqlConcluirItem());

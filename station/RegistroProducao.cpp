@@ -230,6 +230,8 @@ void TThreadLeitura::RegistrarProducao()
         DescartarEtiqueta();
         throw;
     }
+    // The box's outcome is final with its unit: registered, or refused by its lot step.
+    registros::ContarNasFiguras(*this, !numeroCaixa.isEmpty());
     EntregarEtiqueta();
     if (numeroCaixa.isEmpty())
         return;   // the cycle answers the line

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <optional>
 
+#include "ConsultaFiguras.h"
 #include "ConsultasEstacao.h"
 #include "Database.h"
 #include "ErroModulo.h"
@@ -171,6 +172,10 @@ void GravarRegistroErroCiclo(TThreadLeitura& run)
         } else {
             GuardarEtiquetaErro(run, InserirRegistroErro(run));
         }
+        // A registered box whose label could not be made was counted as
+        // registered when its unit committed.
+        if (run.vIdLoteEntrada <= 0)
+            ContarNasFiguras(run, false);
     }
     run.EntregarEtiqueta();
     if (run.vEsteira == QLatin1String("Veltrisca"))
@@ -191,6 +196,55 @@ void ConcluirCaixa(TThreadLeitura& run)
 void GravarRegistroExcecao(TThreadLeitura& run)
 {
     inserir(run, novoId(run), valoresDaExecucao(run));
+    if (run.vIdLoteEntrada <= 0)
+        ContarNasFiguras(run, false);
+}
+
+namespace {
+
+// The separation lot the box went into, as its lot step left the lot query;
+// none when its order's destination separates no lots.
+std::optional<LoteAberto> loteDaCaixa(const TThreadLeitura& run)
+{
+    const platform::Query& destino = *run.consultas.Q_DestinoOP;
+    if (!destino.isOpen() || destino.isEmpty()
+        || destino.fieldByName(QStringLiteral("utiliza_separacao_lote")).asInteger() != 1)
+        return std::nullopt;
+    const platform::Query& lote = *run.consultas.Q_LoteSeparacao;
+    if (!lote.isOpen() || lote.isEmpty())
+        return std::nullopt;
+    const qint64 id = qint64(lote.fieldByName(QStringLiteral("id_lote_separacao")).asFloat());
+    // A collected sample back on the line keeps its lot, which the lot step
+    // does not read: its number is known when the query holds that lot.
+    const TThreadLeitura::TPreEtiquetaCaixa& preEtiqueta = run.preEtiquetaCaixa;
+    if (preEtiqueta.amostra == QLatin1String("S") && preEtiqueta.idLoteSeparacao > 0
+        && qint64(preEtiqueta.idLoteSeparacao) != id)
+        return LoteAberto{qint64(preEtiqueta.idLoteSeparacao), 0};
+    return LoteAberto{id, qint64(lote.fieldByName(QStringLiteral("sequencia_lote")).asFloat())};
+}
+
+qint64 gramas(double kg) { return qRound64(kg * 1000.0); }
+
+} // namespace
+
+void ContarNasFiguras(TThreadLeitura& run, bool registrada)
+{
+    DesfechoCaixa desfecho;
+    desfecho.quando = QDateTime::currentDateTime();
+    if (!registrada) {
+        desfecho.codigoErro = CodigoDoErro(run.vERRO);
+        run.Janela().figuras.Registrar(desfecho);
+        return;
+    }
+    // A box of a product weighed at its standard weight is registered at
+    // that weight; what it weighed is its real net weight.
+    desfecho.gramasLiquido = gramas(run.vPesoPadraoReal > 0 ? run.vPesoPadraoReal : run.Peso_Gravar);
+    const platform::Query& detalhes = *run.consultas.Q_DetalhesProduto;
+    if (detalhes.isOpen() && !detalhes.isEmpty() && detalhes.hasField(QStringLiteral("peso_liquido")))
+        desfecho.gramasPadrao = gramas(detalhes.fieldByName(QStringLiteral("peso_liquido")).asFloat());
+    desfecho.ordem = run.progressoOrdem;
+    desfecho.lote = loteDaCaixa(run);
+    run.Janela().figuras.Registrar(desfecho);
 }
 
 void GravarRegistroPartida(TThreadLeitura& run, qint32 idLinha)
@@ -199,6 +253,17 @@ void GravarRegistroPartida(TThreadLeitura& run, qint32 idLinha)
     v.id_linha_producao = idLinha == 0 ? nulo() : QVariant(idLinha);
     v.mensagem_erro = texto(run.vERRO);
     inserir(run, novoId(run), v);
+}
+
+void RestaurarFiguras(TThreadLeitura& run)
+{
+    try {
+        run.Janela().figuras.Restaurar(figuras::LerFigurasDoDia(run.IdLinhaEscolhida(), QDateTime::currentDateTime()));
+    } catch (const std::exception& erro) {
+        const QString aviso = QStringLiteral("Números da linha não lidos dos registros do dia: ") + MensagemDoErro(erro);
+        qWarning().noquote() << aviso;
+        run.Janela().Monitoragem(aviso);
+    }
 }
 
 void AlinharSequencias(TThreadLeitura& run)

@@ -39,8 +39,17 @@ void GuardarEtiquetaErro(TThreadLeitura& run, double idRegistro);
 // The end of a registered box: the reply to a "Veltrisca" line, the queued
 // ready signal and grid refresh.
 void ConcluirCaixa(TThreadLeitura& run);
-// The record of a cycle that failed unexpectedly: same columns, no label, no reply.
+// The record of a cycle that failed unexpectedly: same columns, no label, no
+// reply. Counted in the figures when it is the box's one record.
 void GravarRegistroExcecao(TThreadLeitura& run);
+// Hands the current box's outcome to the window's figures, once its record
+// is committed: registered, or refused with the code in vERRO. Waits for
+// nothing and reads nothing from the database.
+void ContarNasFiguras(TThreadLeitura& run, bool registrada);
+// The window's figures as the day's records of the run's line hold them,
+// read once at the start of a run (boxes taken while no run counted them, a
+// new window, another line). A failure is logged and the figures stay.
+void RestaurarFiguras(TThreadLeitura& run);
 // The record of an OPC run that could not start: the line (null for 0) and the error.
 void GravarRegistroPartida(TThreadLeitura& run, qint32 idLinha);
 

@@ -47,6 +47,7 @@
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
 #include "ModeloRegistros.h"
+#include "PainelFiguras.h"
 #include "PosicaoGrade.h"
 #include "Rotinas.h"
 #include "SerialPacketSplitter.h"
@@ -294,6 +295,10 @@ void TF_ProducaoAutomatizada::CriarControles()
     edtprogresso->setFont(fonte(QStringLiteral("Tahoma"), 32, true));
     edtprogresso->setFocusPolicy(Qt::NoFocus);
     principal->addWidget(edtprogresso);
+
+    // The line's figures, above the grid.
+    painelFiguras = new PainelFiguras(figuras, this);
+    principal->addWidget(painelFiguras);
 
     // The day's records.
     DS_MainTable = new TModeloRegistros(MainTable, this);

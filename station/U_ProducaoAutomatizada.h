@@ -12,6 +12,7 @@
 
 #include "TEtiqueta.h"
 #include "CaixasPostais.h"
+#include "FigurasLinha.h"
 #include "LogMonitoramento.h"
 #include "Query.h"
 
@@ -29,6 +30,7 @@ class QTableView;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class PainelFiguras;
 class TModeloRegistros;
 class TThreadLeitura;
 namespace platform { class SerialPacketSplitter; }
@@ -135,6 +137,9 @@ public:
     int codControleConexao = 0;
 
     TLogMonitoramento logMonitoramento;
+    // The line's figures: the runs count each box in them, a run's start
+    // restores them from the day's records; the panel shows them.
+    FigurasLinha figuras;
 
     // ---- Queries on "Data_Base".
     platform::Query Q_Empresa;
@@ -194,6 +199,7 @@ public:
     QPushButton* btnInicio = nullptr;
     QPushButton* btnatualizar = nullptr;
     QPushButton* btnTabelaErros = nullptr;
+    PainelFiguras* painelFiguras = nullptr;
     QTableView* cxGrid1DBTableView1 = nullptr;
     TModeloRegistros* DS_MainTable = nullptr;
     QFrame* pnERROR_9999 = nullptr;

@@ -703,6 +703,7 @@ void TThreadLeitura::Execute()
         Log(QStringLiteral("Inicia While"));
         RecuperarUltimoTexto();
         registros::AlinharSequencias(*this);
+        registros::RestaurarFiguras(*this);
         // Labels an earlier run or process left unprinted go first.
         etiquetasGuardadas = etiquetas_pendentes::Retomar(janelaNoInicio.NomeEstacao);
         while (!Terminated()) {

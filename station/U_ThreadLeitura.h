@@ -15,6 +15,7 @@
 #include "LeituraOPC.h"
 #include "ComponentesExecucao.h"
 #include "DadosCaixa.h"
+#include "FigurasLinha.h"
 #include "Query.h"
 #include "Rotinas.h"
 #include "TabelaEtiquetasPendentes.h"
@@ -171,7 +172,12 @@ public:
     void ResolverOrdemProducao(const QString& codigoProduto);
     virtual void SelecionarOrdemProducao(const QString& codigoProduto);
     void BuscarOrdemPorPrioridade();
+    // Concludes the box's order item once it is produced; leaves the item's
+    // figures in progressoOrdem.
     void VerificaQuantidadeProduzida();
+    // The order item of the box being registered as VerificaQuantidadeProduzida
+    // read it, with the box; none until read.
+    std::optional<ProgressoOrdem> progressoOrdem;
     void DataProducaoCaixa();
     void CalcularTara();
     // Empty when no number can be made; never throws.

@@ -158,6 +158,53 @@
     </message>
 </context>
 <context>
+    <name>PainelFiguras</name>
+    <message>
+        <source>Caixas/min (5 min)</source>
+        <translation>Boxes/min (5 min)</translation>
+    </message>
+    <message>
+        <source>Hoje</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Registradas</source>
+        <translation>Registered</translation>
+    </message>
+    <message>
+        <source>Recusadas</source>
+        <translation>Refused</translation>
+    </message>
+    <message>
+        <source>Recusas por código</source>
+        <translation>Refusals by code</translation>
+    </message>
+    <message>
+        <source>Peso líquido médio</source>
+        <translation>Average net weight</translation>
+    </message>
+    <message>
+        <source>Sobrepeso</source>
+        <translation>Giveaway</translation>
+    </message>
+    <message>
+        <source>OP (produzido / a produzir)</source>
+        <translation>Order (produced / planned)</translation>
+    </message>
+    <message>
+        <source>Lote aberto</source>
+        <translation>Open lot</translation>
+    </message>
+    <message>
+        <source>cx</source>
+        <translation>boxes</translation>
+    </message>
+    <message>
+        <source>Lote de separação %1</source>
+        <translation>Separation lot %1</translation>
+    </message>
+</context>
+<context>
     <name>Rotinas</name>
     <message>
         <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>

@@ -158,6 +158,53 @@
     </message>
 </context>
 <context>
+    <name>PainelFiguras</name>
+    <message>
+        <source>Caixas/min (5 min)</source>
+        <translation>Cajas/min (5 min)</translation>
+    </message>
+    <message>
+        <source>Hoje</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Registradas</source>
+        <translation>Registradas</translation>
+    </message>
+    <message>
+        <source>Recusadas</source>
+        <translation>Rechazadas</translation>
+    </message>
+    <message>
+        <source>Recusas por código</source>
+        <translation>Rechazos por código</translation>
+    </message>
+    <message>
+        <source>Peso líquido médio</source>
+        <translation>Peso neto medio</translation>
+    </message>
+    <message>
+        <source>Sobrepeso</source>
+        <translation>Sobrepeso</translation>
+    </message>
+    <message>
+        <source>OP (produzido / a produzir)</source>
+        <translation>OP (producido / a producir)</translation>
+    </message>
+    <message>
+        <source>Lote aberto</source>
+        <translation>Lote abierto</translation>
+    </message>
+    <message>
+        <source>cx</source>
+        <translation>cj</translation>
+    </message>
+    <message>
+        <source>Lote de separação %1</source>
+        <translation>Lote de separación %1</translation>
+    </message>
+</context>
+<context>
     <name>Rotinas</name>
     <message>
         <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>
