@@ -240,7 +240,7 @@ public:
             if (depth != 0 || !(t[k].isWord("ROWS") || t[k].isWord("ROW")))
                 continue;
             const qsizetype only = nextSolid(t, k + 1);
-            if (only >= t.size() || !t[only].isWord("ONLY") || nextSolid(t, only + 1) < t.size())
+            if (only >= t.size() || !t[only].isWord("ONLY"))
                 break;
             text += QStringLiteral("LIMIT");
             m_limitWordsAt = k;
@@ -248,7 +248,7 @@ public:
             i = first + 1;
             return true;
         }
-        // PERCENT, WITH TIES or anything after the limit: no stand-in form.
+        // PERCENT or WITH TIES: no stand-in form.
         return fail(QStringLiteral("FETCH"));
     }
 

@@ -71,6 +71,9 @@ void TestOracleSql::translates_data()
     QTest::newRow("row limit, next row, expression")
         << "select a from t where b = :b order by 1 fetch next (:n + 1) row only"
         << "select a from t where b = ? order by 1 LIMIT (? + 1) " << QStringList{"B", "N"};
+    QTest::newRow("row limit in a subquery")
+        << "select * from (select a from t order by a fetch first :n rows only) union all select 1 from dual"
+        << "select * from (select a from t order by a LIMIT ? ) union all select 1 from dual" << QStringList{"N"};
     QTest::newRow("column named fetch") << "select fetch from t" << "select fetch from t" << QStringList();
 }
 

@@ -124,7 +124,10 @@ CREATE TABLE KORVA_PCP.PRODUCAO_AUTOMATICA (
     ORIGEM_AUTOMATICA       NUMBER(1) DEFAULT 1
 );
 CREATE INDEX KORVA_PCP.IX_PRODUCAO_AUTOMATICA_CRIACAO ON PRODUCAO_AUTOMATICA (DATA_CRIACAO);
-CREATE INDEX KORVA_PCP.IX_PRODUCAO_AUTOMATICA_PRE_ETQ ON PRODUCAO_AUTOMATICA (ID_PRE_ETIQUETA);
+-- With the id, the records without a pre-label are read newest first from
+-- the index alone: the station grid's newest page costs the same whatever
+-- the table holds.
+CREATE INDEX KORVA_PCP.IX_PRODUCAO_AUTOMATICA_PRE_ETQ ON PRODUCAO_AUTOMATICA (ID_PRE_ETIQUETA, ID_PRODUCAO_AUTOMATICA);
 
 -- Labels a station has still to print: the label of a station record
 -- (the box label of a registered box, the error label of a refused one),
