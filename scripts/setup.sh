@@ -28,7 +28,12 @@ install_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Builds everything, or only the targets named (and what they need).
 build_project() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-  cmake --build "$BUILD" -j2
+  if [ $# -gt 0 ]; then
+    cmake --build "$BUILD" -j2 --target "$@"
+  else
+    cmake --build "$BUILD" -j2
+  fi
 }
