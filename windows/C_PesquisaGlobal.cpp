@@ -70,8 +70,12 @@ void TF_PesquisaGlobal::OrdenarPor(int colunaGrade)
         return;
     const QString ordemAnterior = m_ordem;
     const QString sqlAnterior = Q_Pesquisa.sql();
+    const int colunaAnterior = ColunaOrdem();
+    const Qt::SortOrder sentidoAnterior = SentidoOrdem();
     // A second click on the same title reverses the order.
-    m_ordem = *coluna + (m_ordem == *coluna + kAsc ? kDesc : kAsc);
+    const bool decrescente = m_ordem == *coluna + kAsc;
+    m_ordem = *coluna + (decrescente ? kDesc : kAsc);
+    MarcarOrdem(colunaGrade, decrescente ? Qt::DescendingOrder : Qt::AscendingOrder);
     try {
         Ler();
     } catch (const std::exception&) {
@@ -82,6 +86,7 @@ void TF_PesquisaGlobal::OrdenarPor(int colunaGrade)
         Q_Pesquisa.setSql(sqlAnterior);
         Q_Pesquisa.open();
         DS_Pesquisa->carregar(Q_Pesquisa);
+        MarcarOrdem(colunaAnterior, sentidoAnterior);
     }
 }
 
@@ -91,6 +96,7 @@ QVariant TF_PesquisaGlobal::Open()
     try {
         E_Pesquisa->clear();
         m_ordem.clear();
+        MarcarOrdem(-1);
         Panel_Pesquisa->setVisible(WordSearch);
         Pesquisar1->setEnabled(WordSearch);
         Ler();

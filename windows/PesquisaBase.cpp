@@ -11,10 +11,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ErroModulo.h"
 
@@ -74,6 +79,9 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     for (QWidget* w : std::initializer_list<QWidget*>{CB_Campo, CB_Operador, E_Pesquisa, RB_Maiusculas,
                                                       RB_Minusculas, RB_Identico, B_Pesquisar})
         painel->addWidget(w);
+    // The text gets the panel's room, never less than a word or two.
+    E_Pesquisa->setMinimumWidth(E_Pesquisa->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+    painel->setStretchFactor(E_Pesquisa, 1);
     connect(E_Pesquisa, &QLineEdit::textChanged, this, [this] { AtualizarBotaoPesquisar(); });
     connect(E_Pesquisa, &QLineEdit::returnPressed, this, [this] { ProtegerEvento([this] { Pesquisar(); }); });
     connect(B_Pesquisar, &QPushButton::clicked, this, [this] { ProtegerEvento([this] { Pesquisar(); }); });
@@ -97,6 +105,9 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setSectionsClickable(true);
     Grid->horizontalHeader()->setHighlightSections(true);
+    Grid->horizontalHeader()->setSortIndicatorShown(true);
+    Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Grid->horizontalHeader()->setStretchLastSection(true);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int coluna) { ProtegerEvento([this, coluna] { OrdenarPor(coluna); }); });
     connect(Grid, &QTableView::doubleClicked, this, [this] { ProtegerEvento([this] { Confirmar(); }); });
@@ -146,9 +157,11 @@ void TF_PesquisaBase::Preparar(const QString& sql, const QList<pesquisa::Operado
     E_Pesquisa->clear();
     Panel_Pesquisa->setVisible(comPainel);
     Pesquisar1->setEnabled(comPainel);
+    m_colunaOrdem = -1;
 
     Reabrir();
     MostrarColunasDePesquisa();
+    MarcarOrdemInicial(ordem);
     CB_Campo->setCurrentIndex(campoPadrao >= 1 && campoPadrao <= CB_Campo->count() ? campoPadrao - 1 : -1);
 }
 
@@ -186,6 +199,62 @@ void TF_PesquisaBase::ColunasLidas()
     const QStringList campos = DS_Pesquisa->campos();
     for (int i = 0; i < campos.size(); ++i)
         Grid->setColumnHidden(i, m_ocultaRowid && campos.at(i).compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0);
+    AjustarColunas();
+    Grid->horizontalHeader()->setSortIndicator(m_colunaOrdem, m_sentidoOrdem);
+}
+
+void TF_PesquisaBase::AjustarColunas()
+{
+    QHeaderView* titulos = Grid->horizontalHeader();
+    // Each column as wide as its title and its values (of the first rows
+    // read), a long text cut at some sixty characters; the last column takes
+    // what room is left.
+    titulos->setResizeContentsPrecision(200);
+    Grid->resizeColumnsToContents();
+    const int maxima = Grid->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 60;
+    for (int i = 0; i < titulos->count(); ++i)
+        if (titulos->sectionSize(i) > maxima)
+            titulos->resizeSection(i, maxima);
+    if (isVisible())
+        return;
+    // Before the window first shows, it widens to its columns, within the screen.
+    int largura = Grid->frameWidth() * 2 + Grid->verticalScrollBar()->sizeHint().width();
+    for (int i = 0; i < titulos->count(); ++i)
+        if (!titulos->isSectionHidden(i))
+            largura += titulos->sectionSize(i);
+    const QMargins margens = layout()->contentsMargins();
+    largura += margens.left() + margens.right();
+    const QRect tela = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    resize(std::clamp(largura, width(), std::max(width(), tela.width() * 9 / 10)), height());
+}
+
+void TF_PesquisaBase::MarcarOrdem(int colunaGrade, Qt::SortOrder sentido)
+{
+    m_colunaOrdem = colunaGrade;
+    m_sentidoOrdem = sentido;
+    Grid->horizontalHeader()->setSortIndicator(colunaGrade, sentido);
+}
+
+void TF_PesquisaBase::MarcarOrdemInicial(const QString& ordem)
+{
+    // The caller's order, when it is one column by name or place ("2", "NOME DESC").
+    static const QRegularExpression umaColuna(QStringLiteral("^\\s*\"?(\\w+)\"?(?:\\s+(ASC|DESC))?\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = umaColuna.match(ordem);
+    if (!m.hasMatch()) {
+        MarcarOrdem(-1);
+        return;
+    }
+    bool numero = false;
+    const int posicao = m.captured(1).toInt(&numero);
+    const QStringList& campos = DS_Pesquisa->campos();
+    const auto nome = std::find_if(campos.cbegin(), campos.cend(), [&m](const QString& campo) {
+        return campo.compare(m.captured(1), Qt::CaseInsensitive) == 0;
+    });
+    const int coluna = numero ? posicao - 1 : (nome == campos.cend() ? -1 : int(nome - campos.cbegin()));
+    const bool decrescente = m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    MarcarOrdem(coluna >= 0 && coluna < DS_Pesquisa->columnCount() ? coluna : -1,
+                decrescente ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 void TF_PesquisaBase::Pesquisar()
@@ -214,8 +283,20 @@ void TF_PesquisaBase::OrdenarPor(int colunaGrade)
     const auto coluna = pesquisa::nomeColuna(DS_Pesquisa->campos().value(colunaGrade));
     if (!coluna)
         return;
+    const QString ordemAnterior = m_montagem.ordem;
+    const int colunaAnterior = m_colunaOrdem;
+    const Qt::SortOrder sentidoAnterior = m_sentidoOrdem;
     m_montagem.ordem = *coluna;
-    Reabrir();
+    m_colunaOrdem = colunaGrade;
+    m_sentidoOrdem = Qt::AscendingOrder;
+    try {
+        Reabrir();
+    } catch (...) {
+        // The marker keeps showing the order the rows had.
+        m_montagem.ordem = ordemAnterior;
+        MarcarOrdem(colunaAnterior, sentidoAnterior);
+        throw;
+    }
 }
 
 int TF_PesquisaBase::LinhaAtual() const

@@ -76,6 +76,10 @@ protected:
     virtual std::optional<QString> Filtro() const { return std::nullopt; }
     // False keeps the search from running (a message was shown).
     virtual bool PodePesquisar() { return true; }
+    // The grid's sort marker: the column the rows are ordered by (-1: none).
+    void MarcarOrdem(int colunaGrade, Qt::SortOrder sentido = Qt::AscendingOrder);
+    int ColunaOrdem() const { return m_colunaOrdem; }
+    Qt::SortOrder SentidoOrdem() const { return m_sentidoOrdem; }
 
     bool m_ocultaRowid = false;
     pesquisa::Montagem m_montagem;
@@ -84,6 +88,10 @@ protected:
 private:
     void AtualizarBotaoPesquisar();
     void MostrarColunasDePesquisa();
+    void AjustarColunas();
+    void MarcarOrdemInicial(const QString& ordem);
 
     std::optional<pesquisa::Predicado> m_predicado;
+    int m_colunaOrdem = -1;
+    Qt::SortOrder m_sentidoOrdem = Qt::AscendingOrder;
 };

@@ -97,6 +97,8 @@ private slots:
     void modosDaPrimeira_data();
     void modosDaPrimeira();
     void ordenacaoAlternaEErroNoFiltro();
+    void colunasCabemNaJanela_data();
+    void colunasCabemNaJanela();
     void selecaoMultipla();
     void indicesForaDoLimite();
     void erroNoOpenResponde_nada();
@@ -355,6 +357,13 @@ void TestPesquisaGlobal::ordenacaoAlternaEErroNoFiltro()
     janela.WordSearch = true;
     janela.ResultField = 2;
     QList<QStringList> ordens;
+    // The title's sort marker: column and direction after each click.
+    QList<QPair<int, Qt::SortOrder>> marcas;
+    const auto marca = [&janela] {
+        const QHeaderView* titulos = janela.Grid->horizontalHeader();
+        return qMakePair(titulos->isSortIndicatorShown() ? titulos->sortIndicatorSection() : -2,
+                         titulos->sortIndicatorOrder());
+    };
     Mensagens caixas;
     Usuario usuario([&](QDialog* dialogo) {
         if (dialogo != &janela)
@@ -362,9 +371,11 @@ void TestPesquisaGlobal::ordenacaoAlternaEErroNoFiltro()
         janela.RB_IniciadoPor->setChecked(true);
         janela.E_Pesquisa->setText(QStringLiteral("desossa"));
         janela.B_Pesquisar->click();
+        marcas << marca();
         for (int vez = 0; vez < 3; ++vez) {
             emit janela.Grid->horizontalHeader()->sectionClicked(1);
             ordens << ids(&janela);
+            marcas << marca();
         }
         // A statement that cannot be sorted: the previous order stays.
         const QString sql = janela.Query.sql();
@@ -372,15 +383,97 @@ void TestPesquisaGlobal::ordenacaoAlternaEErroNoFiltro()
         emit janela.Grid->horizontalHeader()->sectionClicked(2);
         janela.Query.setSql(sql);
         ordens << ids(&janela);
+        marcas << marca();
         janela.Grid->setCurrentIndex(janela.DS_Pesquisa->index(1, 0));
         janela.B_OK->click();
     });
     const QVariant valor = janela.Open();
     const QStringList asc{"1", "2", "4"}, desc{"4", "2", "1"};
     QCOMPARE(ordens, (QList<QStringList>{asc, desc, asc, asc}));
+    const auto a = Qt::AscendingOrder, d = Qt::DescendingOrder;
+    QCOMPARE(marcas, (QList<QPair<int, Qt::SortOrder>>{{-1, a}, {1, a}, {1, d}, {1, a}, {1, a}}));
     QCOMPARE(caixas.textos, QStringList{QStringLiteral("Erro no filtro!")});
     QCOMPARE(valor.toString(), QStringLiteral("DESOSSA TRASEIRO"));
     QCOMPARE(janela.GetResults(1).toInt(), 2);
+}
+
+// Each column as wide as its title and values from the first show, the search
+// text roomy, and at 1280 px the grid filled; the sort marker shows the
+// caller's order and then the clicked column's.
+void TestPesquisaGlobal::colunasCabemNaJanela_data()
+{
+    using Marcas = QList<QPair<int, Qt::SortOrder>>;
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("ordem");
+    QTest::addColumn<Marcas>("marcas");
+    QTest::newRow("títulos longos") << QStringLiteral(
+        "select id_processo \"CODIGO_DO_PROCESSO_PRODUTIVO\", descricao \"DESCRICAO_COMPLETA_DO_PROCESSO\", "
+        "ativo \"SITUACAO_DO_CADASTRO_NO_SISTEMA\", codigo_empresa \"EMPRESA\" from korva_pcp.processo")
+                                    << QStringLiteral("descricao_completa_do_processo desc")
+                                    << Marcas{{1, Qt::DescendingOrder}, {0, Qt::AscendingOrder}};
+    // The last column stretches well past the widest a column is made.
+    QTest::newRow("duas colunas") << QStringLiteral("select id_processo, descricao from korva_pcp.processo")
+                                  << QStringLiteral("2") << Marcas{{1, Qt::AscendingOrder}, {0, Qt::AscendingOrder}};
+    QTest::newRow("ordem de expressão") << QStringLiteral("select id_processo, descricao from korva_pcp.processo")
+                                        << QStringLiteral("upper(descricao)")
+                                        << Marcas{{-1, Qt::AscendingOrder}, {0, Qt::AscendingOrder}};
+}
+
+void TestPesquisaGlobal::colunasCabemNaJanela()
+{
+    using Marcas = QList<QPair<int, Qt::SortOrder>>;
+    QFETCH(QString, sql);
+    QFETCH(QString, ordem);
+    QFETCH(Marcas, marcas);
+    TF_PesquisaGlobal5 janela;
+    const QHeaderView* titulos = janela.Grid->horizontalHeader();
+    const auto titulosInteiros = [&] {
+        QStringList cortados;
+        for (int i = 0; i < titulos->count(); ++i) {
+            int valores = 0;
+            for (int linha = 0; linha < janela.DS_Pesquisa->rowCount(); ++linha)
+                valores = std::max(valores, janela.Grid->fontMetrics().horizontalAdvance(
+                                                janela.DS_Pesquisa->index(linha, i).data().toString()));
+            if (titulos->sectionSize(i) < std::max(titulos->sectionSizeHint(i), valores))
+                cortados << janela.DS_Pesquisa->campos().value(i);
+        }
+        return cortados;
+    };
+    const auto larguraColunas = [&] {
+        int soma = 0;
+        for (int i = 0; i < titulos->count(); ++i)
+            soma += titulos->sectionSize(i);
+        return soma;
+    };
+    QStringList cortadosAoAbrir, cortadosEm1280;
+    int larguraTexto = 0, larguraTexto1280 = 0, colunas1280 = 0, grade1280 = 0;
+    bool redimensionada = false;
+    Marcas vistas;
+    const auto marca = [&] { return qMakePair(titulos->sortIndicatorSection(), titulos->sortIndicatorOrder()); };
+    Usuario usuario([&](QDialog*) {
+        cortadosAoAbrir = titulosInteiros();
+        larguraTexto = janela.E_Pesquisa->width();
+        janela.resize(1280, 800);
+        redimensionada = QTest::qWaitFor([&] { return janela.width() == 1280; });
+        cortadosEm1280 = titulosInteiros();
+        larguraTexto1280 = janela.E_Pesquisa->width();
+        colunas1280 = larguraColunas();
+        grade1280 = janela.Grid->viewport()->width();
+        vistas << marca();
+        emit janela.Grid->horizontalHeader()->sectionClicked(0);
+        vistas << marca();
+        janela.reject();
+    });
+    janela.Open(sql, 1, 2, 1, pgWordSearch, ordem);
+    QVERIFY(redimensionada);
+    QCOMPARE(cortadosAoAbrir, QStringList{});
+    QCOMPARE(cortadosEm1280, QStringList{});
+    QVERIFY2(larguraTexto >= janela.E_Pesquisa->fontMetrics().horizontalAdvance(QStringLiteral("DESOSSA DIANTEIRO")),
+             qPrintable(QString::number(larguraTexto)));
+    QVERIFY(larguraTexto1280 > larguraTexto);
+    QCOMPARE(colunas1280, grade1280);
+    QVERIFY(titulos->isSortIndicatorShown());
+    QCOMPARE(vistas, marcas);
 }
 
 void TestPesquisaGlobal::selecaoMultipla()
