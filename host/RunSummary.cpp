@@ -1,5 +1,6 @@
 #include "RunSummary.h"
 
+#include "ConsultaFiguras.h"
 #include "Query.h"
 
 qint64 RunSummary::lastRecord(const QString& databaseName)
@@ -53,6 +54,14 @@ void RunSummary::readRecords(const QString& databaseName, qint64 afterRecord, co
     }
 }
 
+void RunSummary::readFigures(const QString& databaseName, std::optional<int> line, const QDateTime& now)
+{
+    FigurasLinha day;
+    day.Restaurar(figuras::LerFigurasDoDia(line.value_or(0), now, databaseName));
+    figures = day.Instantaneo(now);
+    figuresLine = line;
+}
+
 void RunSummary::readPendingLabels(const QString& databaseName, const QString& terminal)
 {
     platform::Query q(databaseName);
@@ -95,5 +104,39 @@ QStringList RunSummary::lines() const
         << QStringLiteral("elapsed seconds: %1").arg(seconds, 0, 'f', 1)
         << QStringLiteral("boxes per second: %1").arg(seconds > 0 ? boxesTaken / seconds : 0.0, 0, 'f', 2)
         << QStringLiteral("every box message has its one record: %1").arg(complete() ? QStringLiteral("yes") : QStringLiteral("NO"));
+    return out + figureLines();
+}
+
+QStringList RunSummary::figureLines() const
+{
+    if (!figures)
+        return {};
+    const FigurasInstantaneo& f = *figures;
+    const auto kg = [](double value) { return QString::number(value, 'f', 2) + QStringLiteral(" kg"); };
+    const QString none = QStringLiteral("none");
+    QStringList out{QStringLiteral("line figures (%1, %2):")
+                        .arg(figuresLine ? QStringLiteral("line %1").arg(*figuresLine) : QStringLiteral("every line"),
+                             f.dia.toString(Qt::ISODate))};
+    QStringList byCode;
+    for (const auto& [code, boxes] : f.recusasPorCodigo)
+        byCode << QStringLiteral("%1 %2").arg(code).arg(boxes);
+    out << QStringLiteral("boxes per minute (last 5 minutes): %1").arg(f.caixasPorMinuto, 0, 'f', 1)
+        << QStringLiteral("boxes today: %1").arg(f.caixasNoDia) << QStringLiteral("registered today: %1").arg(f.registradas)
+        << QStringLiteral("refused today: %1").arg(f.recusadas)
+        << QStringLiteral("refusals by code: %1").arg(byCode.isEmpty() ? none : byCode.join(QStringLiteral(", ")))
+        << QStringLiteral("average net weight: %1").arg(f.pesoMedioKg ? kg(*f.pesoMedioKg) : none)
+        << QStringLiteral("giveaway: %1")
+               .arg(f.excessoPercentual ? QStringLiteral("%1 (%2 %)").arg(kg(f.excessoKg)).arg(*f.excessoPercentual, 0, 'f', 2)
+                                        : none);
+    if (f.ordem)
+        out << QStringLiteral("order %1: produced %2 of %3 %4")
+                   .arg(f.ordem->ordem)
+                   .arg(f.ordem->produzido, 0, 'f', f.ordem->emCaixas ? 0 : 3)
+                   .arg(f.ordem->aProduzir, 0, 'f', f.ordem->emCaixas ? 0 : 3)
+                   .arg(f.ordem->emCaixas ? QStringLiteral("boxes") : QStringLiteral("kg"));
+    else
+        out << QStringLiteral("order: none");
+    out << QStringLiteral("open lot: %1")
+               .arg(f.lote ? QStringLiteral("%1 (separation lot %2)").arg(f.lote->sequencia).arg(f.lote->id) : none);
     return out;
 }

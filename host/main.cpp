@@ -353,6 +353,7 @@ int main(int argc, char* argv[])
             summary.boxesTaken = script.boxes();
             summary.readRecords(kHostDatabase, lastRecord, ownRecords);
             summary.readPendingLabels(kHostDatabase, options.station.toUpper());
+            summary.readFigures(kHostDatabase, options.line, QDateTime::currentDateTime());
             summary.seconds = script.seconds();
             if (demo) {
                 demo->stopPrinter();

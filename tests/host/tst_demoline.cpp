@@ -105,6 +105,21 @@ void TestDemoLine::headlessRunSummarisesEveryBox()
                           120000);
     QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
     QVERIFY2(again.out.contains(QLatin1String("registered: 3")), qPrintable(again.out));
+
+    // The line's figures of the day, as the station window shows them: the
+    // second run's three boxes on top of the first's, all registered.
+    const auto figure = [](const QString& out, const char* name) {
+        const QRegularExpression line(QStringLiteral("\n%1: (\\d+)\n").arg(QLatin1String(name)));
+        const QRegularExpressionMatch m = line.match(out);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    QVERIFY2(r.out.contains(QLatin1String("line figures (line 3, ")), qPrintable(r.out));
+    QVERIFY2(figure(r.out, "boxes today") >= 10, qPrintable(r.out));
+    QCOMPARE(figure(again.out, "boxes today"), figure(r.out, "boxes today") + 3);
+    QCOMPARE(figure(again.out, "registered today"), figure(r.out, "registered today") + 3);
+    QCOMPARE(figure(again.out, "refused today"), figure(r.out, "refused today"));
+    for (const char* line : {"refusals by code: ", "average net weight: ", "giveaway: ", "open lot: "})
+        QVERIFY2(again.out.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral("\n") + again.out));
 }
 
 void TestDemoLine::otherVendorsLines_data()
