@@ -25,7 +25,7 @@ PainelFiguras::PainelFiguras(const FigurasLinha& figuras, QWidget* parent) : QFr
                               tr("Sobrepeso"),          tr("OP (produzido / a produzir)"), tr("Lote aberto")};
     auto* grade = new QGridLayout(this);
     grade->setContentsMargins(6, 2, 6, 2);
-    grade->setHorizontalSpacing(14);
+    grade->setHorizontalSpacing(10);
     grade->setVerticalSpacing(0);
     QFont negrito = font();
     negrito.setBold(true);
@@ -39,8 +39,11 @@ PainelFiguras::PainelFiguras(const FigurasLinha& figuras, QWidget* parent) : QFr
         m_titulos << titulo;
         m_valores << valor;
     }
-    // The refusals by code take the room left over.
+    // The refusals by code take the room left over, and no more than that:
+    // the tooltip lists them all.
     grade->setColumnStretch(RecusasPorCodigo, 1);
+    m_valores[RecusasPorCodigo]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_valores[RecusasPorCodigo]->setMinimumWidth(m_titulos[RecusasPorCodigo]->sizeHint().width());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_timer = new QTimer(this);

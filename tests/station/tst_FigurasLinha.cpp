@@ -411,7 +411,6 @@ void TestFigurasLinha::linhaComCadaDesfecho()
     const FigurasInstantaneo contadas = janela.figuras.Instantaneo(agora);
     QCOMPARE(textoDe(contadas), textoDe(esperadas));
     QCOMPARE(contadas, esperadas);
-    qInfo("%s", textoDe(contadas).constData());
     // Every outcome is there: registered, samples, and the refusals.
     QCOMPARE(contadas.caixasNoDia, 30);
     for (const char* codigo : {"ERROR_0020", "ERROR_0009", "ERROR_0004", "ERROR_0005", "ERROR_9999"})
@@ -421,6 +420,8 @@ void TestFigurasLinha::linhaComCadaDesfecho()
     QVERIFY(contadas.excessoPercentual && contadas.ordem && contadas.lote);
     janela.painelFiguras->Atualizar();
     QCOMPARE(janela.painelFiguras->Valor(PainelFiguras::NoDia), QStringLiteral("30"));
+    // The strip leaves room in a 1280-px window.
+    QVERIFY(janela.painelFiguras->minimumSizeHint().width() <= 1000);
 
     // A new window: its run restores the day's figures from the records.
     QVERIFY(estacao.pararEstacao());
