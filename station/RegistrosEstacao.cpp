@@ -258,7 +258,12 @@ void GravarRegistroPartida(TThreadLeitura& run, qint32 idLinha)
 void RestaurarFiguras(TThreadLeitura& run)
 {
     try {
-        run.Janela().figuras.Restaurar(figuras::LerFigurasDoDia(run.IdLinhaEscolhida(), QDateTime::currentDateTime()));
+        FigurasDoDia dia = figuras::LerFigurasDoDia(run.IdLinhaEscolhida(), QDateTime::currentDateTime());
+        // A Mirel line's cycle reads no order figures: its boxes would clear
+        // a restored order at once.
+        if (run.Esteira() == QLatin1String("Mirel"))
+            dia.ordem.reset();
+        run.Janela().figuras.Restaurar(dia);
     } catch (const std::exception& erro) {
         const QString aviso = QStringLiteral("Números da linha não lidos dos registros do dia: ") + MensagemDoErro(erro);
         qWarning().noquote() << aviso;
