@@ -1,5 +1,6 @@
 #include "ConsultaFiguras.h"
 #include "EstacaoTeste.h"
+#include "ExecucaoObservada.h"
 #include "FigurasLinha.h"
 #include "PainelFiguras.h"
 #include "Query.h"
@@ -366,7 +367,8 @@ QByteArray textoDe(const FigurasInstantaneo& f)
 
 // A line's run with boxes of every outcome the line gives (registered, a
 // lot's first box taken as a sample, over the weight limit, an unknown
-// pre-label, a pre-label used twice, a text that is no box message): the
+// pre-label, a pre-label used twice, a text that is no box message, a
+// registered box whose label cannot be made and has a second record): the
 // window's figures are those of the day's records, and a new window's run
 // restores the same figures from them.
 void TestFigurasLinha::linhaComCadaDesfecho()
@@ -390,6 +392,7 @@ void TestFigurasLinha::linhaComCadaDesfecho()
     banco.criarPreEtiquetas(primeira, 40, 3);
 
     JanelaTeste& janela = estacao.abrirJanela();
+    janela.fabrica = [](JanelaTeste& j) { return std::make_unique<ExecucaoObservada>(j); };
     Controlador controlador;
     const quint16 porta = estacao.iniciarLinhaVeltrisca(janela);
     QVERIFY(porta != 0 && controlador.conectar(porta));
@@ -404,8 +407,12 @@ void TestFigurasLinha::linhaComCadaDesfecho()
         case 9: texto = caixaPaleta("00000ABCDE", 20000 + n); break;                      // not a box
         default: texto = caixaPaleta(id, 20400 + 97 * n); registradas << id; break;
         }
+        // One registered box whose label cannot be made: two records, one box.
+        auto* execucao = static_cast<ExecucaoObservada*>(janela.ThreadAtual());
+        execucao->quebrarLayout = n == 12;
         QVERIFY2(!enviar(controlador, texto).isEmpty(), texto.constData());
     }
+    QCOMPARE(estacao.contarRegistros(QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_9992%' AND ID_LOTE_ENTRADA IS NOT NULL")), 1);
     const QDateTime agora = QDateTime::currentDateTime();
     const FigurasInstantaneo esperadas = figurasDoBanco(banco, agora);
     const FigurasInstantaneo contadas = janela.figuras.Instantaneo(agora);
