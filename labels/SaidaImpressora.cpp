@@ -288,6 +288,16 @@ bool ImprimirTextoImpressoraSelecionada(const QString& texto)
     return ImprimirDispositivoTexto(impressora, texto);
 }
 
+namespace {
+
+thread_local QByteArray ultimaEtiquetaImpressa;
+
+} // namespace
+
+QByteArray UltimaEtiquetaImpressa() { return ultimaEtiquetaImpressa; }
+
+void EsquecerUltimaEtiquetaImpressa() { ultimaEtiquetaImpressa.clear(); }
+
 void EnviarImpressora(const QString& texto, const QString& porta)
 {
     if (texto.trimmed().isEmpty())
@@ -304,6 +314,7 @@ void EnviarImpressora(const QString& texto, const QString& porta)
         enviado = escreverPorta(porta, (texto + QStringLiteral("\r\n")).toUtf8()) == FalhaPorta::Nenhuma;
     if (!enviado)
         throw ErroImpressora(mensagemConexao(porta));
+    ultimaEtiquetaImpressa = texto.toUtf8();
 }
 
 int ImprimirArquivoPorta(const QString& arquivo, const QString& porta, const AvisoImpressao& aviso)
@@ -347,15 +358,22 @@ int ImprimirArquivoPorta(QFile& entrada, const QString& porta, const AvisoImpres
     if (porta.toUpper() == u"GENERIC") {
         if (!EnviarSpoolRaw(porta, texto))
             avisar(mensagemConexao(porta));
+        else if (!falhou)
+            ultimaEtiquetaImpressa = texto.toUtf8();
         return falhou ? 1 : 0;
     }
     if (porta == u"TSPRN" || porta == u"PRN") {
         if (!ImprimirTextoImpressoraSelecionada(texto))
             avisar(QCoreApplication::translate("Etiqueta", "Problemas ao abrir a porta ") + porta + QCoreApplication::translate("Etiqueta", " da impressora !"));
+        else if (!falhou)
+            ultimaEtiquetaImpressa = texto.toUtf8();
         return falhou ? 1 : 0;
     }
-    switch (escreverPorta(porta, TextoParaAnsi(texto + QStringLiteral("\r\n")))) {
+    const QByteArray bytes = TextoParaAnsi(texto + QStringLiteral("\r\n"));
+    switch (escreverPorta(porta, bytes)) {
     case FalhaPorta::Nenhuma:
+        if (!falhou)
+            ultimaEtiquetaImpressa = bytes;
         break;
     case FalhaPorta::Nome:
         avisar(mensagemConexao(porta));
@@ -389,6 +407,8 @@ int ImprimirArquivoSpool(QFile& arquivo, const AvisoImpressao& aviso)
     const QString codigo = QCoreApplication::translate("Etiqueta", "!\r\rCódigo Técnico do Erro => ") + QString::number(r.codigo);
     switch (r.falha) {
     case Etapa::Nenhuma:
+        if (arquivo.seek(0))
+            ultimaEtiquetaImpressa = arquivo.readAll();
         return 0;
     case Etapa::AbrirImpressora:
         aviso(QCoreApplication::translate("Etiqueta", "Impressora Padrão não localizada !\rCaso não exista impressora Padrão Instale uma ou use "

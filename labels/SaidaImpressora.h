@@ -64,6 +64,12 @@ bool EnviarImpressoraSelecionada(const QString& texto);
 // The selected spooler printer used as the text device.
 bool ImprimirTextoImpressoraSelecionada(const QString& texto);
 
+// The last label this thread's printer output handed over whole (to a port,
+// the spooler or the text device), as the printer received it; empty after
+// EsquecerUltimaEtiquetaImpressa. The label check reads it.
+QByteArray UltimaEtiquetaImpressa();
+void EsquecerUltimaEtiquetaImpressa();
+
 // Messages of the file routines reach the operator through this.
 using AvisoImpressao = std::function<void(const QString& texto, int tamanhoFonte)>;
 

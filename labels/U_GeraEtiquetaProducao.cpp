@@ -10,6 +10,7 @@
 
 #include "AnotacoesTsan.h"
 #include "AvisoEtiquetas.h"
+#include "ConferenciaEtiquetas.h"
 #include "EtiquetasPendentes.h"
 #include "FilaEtiquetas.h"
 #include "FormatoData.h"
@@ -73,6 +74,14 @@ private:
 };
 
 QString textoId(double id) { return QString::number(id, 'g', 15); }
+
+// The label the printer just took goes to its check, away from this thread.
+void conferirImpressa(const QString& numeroCaixa)
+{
+    const QByteArray texto = UltimaEtiquetaImpressa();
+    if (!texto.isEmpty())
+        ConferenciaEtiquetas::instancia().Conferir(texto, numeroCaixa);
+}
 
 
 } // namespace
@@ -143,8 +152,12 @@ void TGeraEtiquetaTesteira::Execute()
                     continue;
                 }
             }
-            if (etiqueta.imprimeTesteira)
+            if (etiqueta.imprimeTesteira) {
+                EsquecerUltimaEtiquetaImpressa();
                 etiquetaImpressa = ImprimirEtiqueta();
+                if (etiquetaImpressa)
+                    conferirImpressa(etiqueta.numeroCaixa);
+            }
             // The printer gets its time between the copies of one request;
             // after the last copy the next request may print at once.
             if (etiquetaImpressa && copia < etiqueta.qtdEtiquetas)
@@ -348,6 +361,8 @@ void EncerrarGeradoresEtiqueta()
     for (FilaEtiquetas* fila : {&r.fila, &r.filaSpool})
         while (!fila->wait(50))
             QCoreApplication::processEvents();
+    // Labels printed but not checked yet are not checked.
+    ConferenciaEtiquetas::instancia().Encerrar();
     r.recolher();
     // What did not print stays in its table for the next process.
     etiquetas_pendentes::Esquecer();
@@ -357,5 +372,6 @@ void ReabrirGeradoresEtiqueta()
 {
     AvisoEtiquetas::instancia().Recusar(false);
     CancelarEsperasPorta(false);
+    ConferenciaEtiquetas::instancia().Reabrir();
     etiquetas_pendentes::Reabrir();
 }

@@ -1,8 +1,11 @@
 // The demo's own label layouts, filled and printed as the station prints them,
 // drawn and read back: their barcodes read as the box rows' numbers.
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "BancadaEtiqueta.h"
+#include "ConferenciaEtiquetas.h"
 #include "ImagemEtiqueta.h"
 
 class TestRetratoEtiquetaDemo : public QObject {
@@ -14,8 +17,12 @@ private slots:
     void etiquetasDoDemoConferem_data();
     void etiquetasDoDemoConferem();
     void campoDeCodigoErradoSinalizado();
+    void impressaConferidaForaDaFila();
 
 private:
+    // A copy of the demo's box label whose barcode field names the product
+    // instead of the box: it prints, but its barcode does not read as the box.
+    void criarModeloErrado();
     // The label the generator prints for the box `numero` with `layout`.
     QByteArray imprimir(double layout, const QString& numero, double peso = 18.25);
 
@@ -73,16 +80,19 @@ void TestRetratoEtiquetaDemo::etiquetasDoDemoConferem()
     }
 }
 
-void TestRetratoEtiquetaDemo::campoDeCodigoErradoSinalizado()
+void TestRetratoEtiquetaDemo::criarModeloErrado()
 {
-    // A copy of the demo's box label whose barcode field names the product
-    // instead of the box: it prints, but its barcode does not read as the box.
     m_bancada->banco().sql(QStringLiteral(
         "INSERT OR REPLACE INTO KORVA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, ATIVO, NOVO_LAYOUT, ID_IDIOMA, SQL,"
         " LAYOUT_ETIQUETA)"
         " SELECT 906, DESCRICAO, ATIVO, NOVO_LAYOUT, ID_IDIOMA, SQL,"
         " REPLACE(LAYOUT_ETIQUETA, '^FD<<NUMERO_CAIXA>>', '^FD<<CODIGO_PRODUTO>>')"
         " FROM KORVA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 101"));
+}
+
+void TestRetratoEtiquetaDemo::campoDeCodigoErradoSinalizado()
+{
+    criarModeloErrado();
     const QString numero = QStringLiteral("00009001001");
     const QByteArray etiqueta = imprimir(906, numero);
     QVERIFY2(etiqueta.contains("^FD100101^FS"), etiqueta.constData());
@@ -93,6 +103,42 @@ void TestRetratoEtiquetaDemo::campoDeCodigoErradoSinalizado()
     // The picture says so: a red frame.
     const QColor canto = retrato.imagem.pixelColor(1, 1);
     QVERIFY2(canto.red() > 200 && canto.green() < 80, qPrintable(canto.name()));
+}
+
+void TestRetratoEtiquetaDemo::impressaConferidaForaDaFila()
+{
+    // Each label the printer takes is checked away from the label queue; the
+    // window gets every checked picture, the last is the label as printed.
+    ConferenciaEtiquetas& conferencia = ConferenciaEtiquetas::instancia();
+    QTRY_VERIFY(conferencia.ocioso());
+    // The earlier tests' labels, told before the checks went idle.
+    QCoreApplication::sendPostedEvents();
+    QSignalSpy conferidas(&conferencia, &ConferenciaEtiquetas::etiquetaConferida);
+    const ConferenciaEtiquetas::Contagem antes = conferencia.contagem();
+    criarModeloErrado();
+
+    imprimir(101, QStringLiteral("00009002001"));
+    QTRY_COMPARE(conferidas.size(), 1);
+    auto ultima = conferidas.last().first().value<EtiquetaConferida>();
+    QCOMPARE(ultima.numeroCaixa, QStringLiteral("00009002001"));
+    QCOMPARE(ultima.resultado, ResultadoConferencia::Confere);
+    QVERIFY(ultima.imagem.width() > 300);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+        "Etiqueta da caixa 00009001001: o código de barras não confere com o número da caixa \\(lido: CODE-128 100101\\)")));
+    imprimir(906, QStringLiteral("00009001001"));
+    QTRY_COMPARE(conferidas.size(), 2);
+    ultima = conferidas.last().first().value<EtiquetaConferida>();
+    QCOMPARE(ultima.resultado, ResultadoConferencia::NaoConfere);
+    QCOMPARE(ultima.lidos.size(), 1);
+    const QColor canto = ultima.imagem.pixelColor(1, 1);
+    QVERIFY2(canto.red() > 200 && canto.green() < 80, qPrintable(canto.name()));
+
+    QTRY_VERIFY(conferencia.ocioso());
+    const ConferenciaEtiquetas::Contagem depois = conferencia.contagem();
+    QCOMPARE(depois.conferem - antes.conferem, 1);
+    QCOMPARE(depois.naoConferem - antes.naoConferem, 1);
+    QCOMPARE(depois.puladas, antes.puladas);
 }
 
 QTEST_MAIN(TestRetratoEtiquetaDemo)
