@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QDebug>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -203,9 +204,11 @@ void TF_ProducaoAutomatizada::CriarControles()
     principal->setContentsMargins(8, 8, 8, 4);
     principal->setSpacing(6);
 
-    // Line, date, station, start/stop and the two small buttons.
-    auto* topo = new QHBoxLayout;
-    topo->setSpacing(8);
+    // Line and date above, station and start/stop with the two small
+    // buttons below: in one row they were wider than a plant's screen.
+    auto* topo = new QGridLayout;
+    topo->setHorizontalSpacing(8);
+    topo->setVerticalSpacing(4);
     const QFont rotulo = fonte(QStringLiteral("Tahoma"), 14, true);
 
     Label1 = new QLabel(tr("Linha de Produção"), this);
@@ -228,15 +231,19 @@ void TF_ProducaoAutomatizada::CriarControles()
 
     Label3 = new QLabel(tr("Estação de Trabalho"), this);
     Label3->setFont(rotulo);
-    edtestacao = new QLineEdit(this);
+    // The name from its start, cut at its end when long (whole in the tooltip).
+    edtestacao = new RotuloElidido(this);
     edtestacao->setObjectName(QStringLiteral("edtestacao"));
     edtestacao->setEnabled(false);
     edtestacao->setFont(fonte(QStringLiteral("Tahoma"), 20));
-    edtestacao->setMinimumWidth(160);
+    edtestacao->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    edtestacao->setMargin(2);
 
     pnInicio = new QFrame(this);
     pnInicio->setObjectName(QStringLiteral("pnInicio"));
-    pnInicio->setFixedSize(114, 32);
+    // As wide as "Iniciar" was; wider where its text needs it.
+    pnInicio->setMinimumSize(114, 32);
+    pnInicio->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pnInicio->setAutoFillBackground(true);
     auto* layoutInicio = new QHBoxLayout(pnInicio);
     layoutInicio->setContentsMargins(0, 0, 0, 0);
@@ -272,21 +279,23 @@ void TF_ProducaoAutomatizada::CriarControles()
     btnPortIsOpen->setObjectName(QStringLiteral("btnPortIsOpen"));
     btnPortIsOpen->hide();
 
-    topo->addWidget(Label1);
-    topo->addWidget(DBLookupComboBox1, 3);
-    topo->addSpacing(8);
-    topo->addWidget(Label2);
-    topo->addWidget(cxDateEdit1);
-    topo->addSpacing(8);
-    topo->addWidget(Label3);
-    topo->addWidget(edtestacao, 1);
-    topo->addSpacing(8);
-    topo->addWidget(pnInicio);
-    topo->addWidget(btnatualizar);
-    topo->addWidget(btnTabelaErros);
-    topo->addWidget(btnPing);
-    topo->addWidget(edtDiagnostico);
-    topo->addWidget(btnPortIsOpen);
+    auto* botoes = new QHBoxLayout;
+    botoes->setSpacing(8);
+    botoes->addStretch(1);
+    botoes->addWidget(pnInicio);
+    botoes->addWidget(btnatualizar);
+    botoes->addWidget(btnTabelaErros);
+    botoes->addWidget(btnPing);
+    botoes->addWidget(edtDiagnostico);
+    botoes->addWidget(btnPortIsOpen);
+    topo->addWidget(Label1, 0, 0);
+    topo->addWidget(DBLookupComboBox1, 0, 1);
+    topo->addWidget(Label2, 0, 2);
+    topo->addWidget(cxDateEdit1, 0, 3);
+    topo->addWidget(Label3, 1, 0);
+    topo->addWidget(edtestacao, 1, 1);
+    topo->addLayout(botoes, 1, 2, 1, 2);
+    topo->setColumnStretch(1, 1);
     principal->addLayout(topo);
 
     edtprogresso = new QLineEdit(this);
@@ -308,7 +317,8 @@ void TF_ProducaoAutomatizada::CriarControles()
     cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1DBTableView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns wider than the window scroll instead of being cut.
+    cxGrid1DBTableView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     cxGrid1DBTableView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cxGrid1DBTableView1->setWordWrap(true);
     cxGrid1DBTableView1->verticalHeader()->hide();
@@ -664,6 +674,7 @@ void TF_ProducaoAutomatizada::FormShow()
     }
     m_nomeEstacao = NomeEstacao();
     edtestacao->setText(m_nomeEstacao);
+    edtestacao->setToolTip(m_nomeEstacao);
     HabilitarInicio();
 
     const double empresa = Q_Empresa.fieldByName(QStringLiteral("codigo_empresa")).asFloat();
@@ -691,8 +702,14 @@ void TF_ProducaoAutomatizada::CarregarLinhas()
     const QSignalBlocker bloqueio(DBLookupComboBox1);
     DBLookupComboBox1->clear();
     const int coluna = int(Q_Empresa.fieldNames().indexOf(QStringLiteral("DESCRICAO")));
-    for (const QVariantList& linha : Q_Empresa.rows())
-        DBLookupComboBox1->addItem(linha.value(coluna).toString());
+    const int colunaId = int(Q_Empresa.fieldNames().indexOf(QStringLiteral("ID_LINHA_PRODUCAO")));
+    for (const QVariantList& linha : Q_Empresa.rows()) {
+        // The row of every line is shown in the operator's language; the
+        // statement's own "TODAS" stays the value the runs compare.
+        const QVariant id = linha.value(colunaId);
+        const bool todas = !id.isNull() && id.toInt() == 0;
+        DBLookupComboBox1->addItem(todas ? tr("TODAS") : linha.value(coluna).toString());
+    }
     Q_Empresa.first();
     DBLookupComboBox1->setCurrentIndex(Q_Empresa.isEmpty() ? -1 : 0);
     Q_EmpresaAfterScroll();

@@ -15,6 +15,7 @@
 #include "FigurasLinha.h"
 #include "LogMonitoramento.h"
 #include "Query.h"
+#include "RotuloElidido.h"
 
 class QCheckBox;
 class QComboBox;
@@ -193,7 +194,7 @@ public:
     QLabel* Label2 = nullptr;
     QDateEdit* cxDateEdit1 = nullptr;
     QLabel* Label3 = nullptr;
-    QLineEdit* edtestacao = nullptr;
+    RotuloElidido* edtestacao = nullptr;
     QLineEdit* edtprogresso = nullptr;
     QFrame* pnInicio = nullptr;
     QPushButton* btnInicio = nullptr;

@@ -623,6 +623,10 @@
         <source>Etiquetas pendentes: %1</source>
         <translation>Labels pending: %1</translation>
     </message>
+    <message>
+        <source>TODAS</source>
+        <translation>ALL</translation>
+    </message>
 </context>
 <context>
     <name>TF_Single_Form5</name>

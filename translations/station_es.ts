@@ -623,6 +623,10 @@
         <source>Etiquetas pendentes: %1</source>
         <translation>Etiquetas pendientes: %1</translation>
     </message>
+    <message>
+        <source>TODAS</source>
+        <translation>TODAS</translation>
+    </message>
 </context>
 <context>
     <name>TF_Single_Form5</name>

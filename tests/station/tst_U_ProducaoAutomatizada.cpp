@@ -1,11 +1,17 @@
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextBlock>
 #include <QTcpServer>
@@ -18,6 +24,8 @@
 #include "ModeloRegistros.h"
 #include "ReportDocument.h"
 #include "TabelaErros.h"
+#include "TsiLangDispatcher.h"
+#include "U_Datamodule_Library.h"
 
 // The station window: its states, grid, monitoring log and error-code table.
 class TestJanelaEstacao : public QObject {
@@ -35,6 +43,8 @@ private slots:
     void tabelaDeErros();
     void linhaSemIndicacaoDeEtiquetaDeErroNaoInicia();
     void portaAberta();
+    void cabeNaTela_data();
+    void cabeNaTela();
 
 private:
     std::unique_ptr<EstacaoTeste> m_estacao;
@@ -302,6 +312,104 @@ void TestJanelaEstacao::portaAberta()
     relogio.start();
     QVERIFY(!janela.PortIsOpen(9095, QStringLiteral("192.0.2.1")));
     QVERIFY(relogio.elapsed() < 2000);
+}
+
+namespace {
+
+// True when `controle` lies whole inside each widget around it, up to `janela`.
+bool inteiroNaJanela(const QWidget* controle, const QWidget* janela)
+{
+    for (const QWidget* w = controle; w != janela; w = w->parentWidget())
+        if (!w->parentWidget() || !w->parentWidget()->rect().contains(w->geometry()))
+            return false;
+    return true;
+}
+
+// What the operator works with: buttons, check boxes, fields and lists the
+// window shows, outside the grid.
+QList<QWidget*> controlesVisiveis(TF_ProducaoAutomatizada& janela)
+{
+    QList<QWidget*> controles;
+    for (QWidget* w : janela.findChildren<QWidget*>()) {
+        const bool controle = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)
+                              || qobject_cast<QAbstractSpinBox*>(w) || w == janela.edtestacao || w == janela.edtprogresso;
+        if (controle && w->isVisibleTo(&janela) && !janela.cxGrid1DBTableView1->isAncestorOf(w))
+            controles << w;
+    }
+    return controles;
+}
+
+// True once the window has taken the size and laid itself out.
+bool redimensionar(QWidget& janela, QSize tamanho)
+{
+    janela.setWindowState(Qt::WindowNoState);
+    janela.resize(tamanho);
+    if (!QTest::qWaitFor([&] { return janela.size() == tamanho; }, 2000))
+        return false;
+    janela.layout()->activate();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
+void TestJanelaEstacao::cabeNaTela_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("todas");
+    QTest::newRow("português") << 1 << QStringLiteral("TODAS");
+    QTest::newRow("espanhol") << 2 << QStringLiteral("TODAS");
+    QTest::newRow("inglês") << 3 << QStringLiteral("ALL");
+}
+
+// In every language the window fits a plant's screen: its least size within
+// 1280x720, and at 1280x800 every control whole inside it and the station's
+// name read from its start. The row of every line reads in the operator's
+// language and still runs as that row.
+void TestJanelaEstacao::cabeNaTela()
+{
+    QFETCH(int, idioma);
+    QFETCH(QString, todas);
+    const auto portugues = qScopeGuard([] { DataModule_Library->siLangDispatcher_Main->setActiveLanguage(1); });
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(idioma);
+    JanelaTeste& janela = m_estacao->abrirJanela();
+
+    const QSize minimo = janela.minimumSizeHint();
+    QVERIFY2(minimo.width() <= 1280 && minimo.height() <= 720,
+             qPrintable(QStringLiteral("least size %1x%2").arg(minimo.width()).arg(minimo.height())));
+
+    QVERIFY(redimensionar(janela, QSize(1280, 800)));
+    QStringList fora, vistos;
+    for (QWidget* controle : controlesVisiveis(janela)) {
+        vistos << controle->objectName();
+        if (!inteiroNaJanela(controle, &janela))
+            fora << controle->metaObject()->className() + QStringLiteral(" ") + controle->objectName();
+    }
+    QVERIFY2(fora.isEmpty(), qPrintable(fora.join(QStringLiteral(", "))));
+    for (const QString nome : {"DBLookupComboBox1", "cxDateEdit1", "edtestacao", "btnInicio", "btnatualizar",
+                               "btnTabelaErros", "cbMonitorar"})
+        QVERIFY2(vistos.contains(nome), qPrintable(nome));
+    QCOMPARE(janela.edtestacao->TextoVisivel(), QStringLiteral("ESTACAO-DEMO"));
+
+    // A name longer than its room keeps its start and does not widen the window.
+    const QString longo = QStringLiteral("ESTACAO-DESOSSA-VELTRISCA-LINHA-03-CAMARA-FRIA-SAIDA-NORTE-TURNO-B");
+    janela.edtestacao->setText(longo);
+    QCOMPARE(janela.minimumSizeHint(), minimo);
+    QVERIFY(redimensionar(janela, minimo));
+    const QString visivel = janela.edtestacao->TextoVisivel();
+    QVERIFY2(visivel.startsWith(longo.left(12)) && visivel.endsWith(u'…'), qPrintable(visivel));
+
+    // At its least width the grid's columns scroll instead of being cut.
+    janela.automatizar(0, QDate(), false);
+    QCOMPARE(janela.DBLookupComboBox1->currentText(), todas);
+    QCOMPARE(janela.Q_Empresa.fieldByName(QStringLiteral("descricao")).asString(), QStringLiteral("TODAS"));
+    janela.btnatualizarClick();
+    QCoreApplication::processEvents();
+    QTableView* grade = janela.cxGrid1DBTableView1;
+    QVERIFY(grade->model()->rowCount() > 0);
+    QVERIFY(grade->horizontalHeader()->length() <= grade->viewport()->width()
+            || grade->horizontalScrollBar()->isVisible());
+    QVERIFY(m_estacao->erros.isEmpty());
 }
 
 QTEST_MAIN(TestJanelaEstacao)
