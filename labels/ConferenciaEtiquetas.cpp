@@ -7,14 +7,25 @@
 #include "AnotacoesTsan.h"
 #include "ImagemEtiqueta.h"
 
+namespace {
+
+// A check draws with the application's fonts: it ends before they go, also
+// when the module was never closed.
+void encerrarAoSair() { ConferenciaEtiquetas::instancia().Encerrar(); }
+
+} // namespace
+
 ConferenciaEtiquetas& ConferenciaEtiquetas::instancia()
 {
     // Made on first use, which may be on a label thread: it lives on the
     // user-interface thread all the same.
     static ConferenciaEtiquetas unica;
     static const bool noFioPrincipal = [] {
-        if (QCoreApplication* app = QCoreApplication::instance(); app && unica.thread() != app->thread())
-            unica.moveToThread(app->thread());
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            if (unica.thread() != app->thread())
+                unica.moveToThread(app->thread());
+            qAddPostRoutine(encerrarAoSair);
+        }
         return true;
     }();
     Q_UNUSED(noFioPrincipal);
@@ -105,10 +116,18 @@ void ConferenciaEtiquetas::Encerrar()
     m_fila.Encerrar();
     m_fila.wait();
     tsan::ThreadTerminada(&m_fila);
+    // Closed with the module: an unloaded module leaves nothing to call.
+    qRemovePostRoutine(encerrarAoSair);
 }
 
 void ConferenciaEtiquetas::Reabrir()
 {
-    QMutexLocker trava(&m_trava);
-    m_encerrada = false;
+    {
+        QMutexLocker trava(&m_trava);
+        m_encerrada = false;
+    }
+    if (QCoreApplication::instance()) {
+        qRemovePostRoutine(encerrarAoSair);
+        qAddPostRoutine(encerrarAoSair);
+    }
 }
