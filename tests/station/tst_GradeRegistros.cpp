@@ -106,6 +106,10 @@ void TestGradeRegistros::conferirComLeituraCompleta()
     QVERIFY2(m_janela->MainTable.recordCount() <= TModeloRegistros::TamanhoBuffer,
              qPrintable(QStringLiteral("%1 rows read").arg(m_janela->MainTable.recordCount())));
 
+    // Dates read as dates, through the parts of the union too.
+    if (exibidas > 0)
+        QCOMPARE(m_modelo->Valor(0, QStringLiteral("DATA_CRIACAO")).typeId(), QMetaType::QDateTime);
+
     const int mensagem = int(completa.fieldNames().indexOf(QStringLiteral("MENSAGEM")));
     for (int linha = 0; linha < exibidas; ++linha) {
         const QVariantList& esperada = completa.rows().at(linha);
