@@ -48,8 +48,10 @@
 #include "ErroModulo.h"
 #include "ErrosLeitura.h"
 #include "ModeloRegistros.h"
+#include "ConferenciaEtiquetas.h"
 #include "PainelFiguras.h"
 #include "PosicaoGrade.h"
+#include "RetratoEtiqueta.h"
 #include "Rotinas.h"
 #include "SerialPacketSplitter.h"
 #include "TabelaErros.h"
@@ -328,7 +330,15 @@ void TF_ProducaoAutomatizada::CriarControles()
     cabecalho->setSectionResizeMode(QHeaderView::ResizeToContents);
     cabecalho->setStretchLastSection(true);
     cabecalho->setSectionsClickable(false);
-    principal->addWidget(cxGrid1DBTableView1, 1);
+    // The last label as printed, beside the grid while "Etiqueta" is checked.
+    retratoEtiqueta = new RetratoEtiqueta(this);
+    retratoEtiqueta->hide();
+    connect(&ConferenciaEtiquetas::instancia(), &ConferenciaEtiquetas::etiquetaConferida, retratoEtiqueta,
+            &RetratoEtiqueta::Mostrar);
+    auto* gradeERetrato = new QHBoxLayout;
+    gradeERetrato->addWidget(cxGrid1DBTableView1, 1);
+    gradeERetrato->addWidget(retratoEtiqueta);
+    principal->addLayout(gradeERetrato, 1);
 
     // Monitoring log, shown while "Monitorar" is checked.
     pnMonitorar = new QFrame(this);
@@ -365,6 +375,10 @@ void TF_ProducaoAutomatizada::CriarControles()
     cbMonitorar = new QCheckBox(tr("Monitorar"), this);
     cbMonitorar->setObjectName(QStringLiteral("cbMonitorar"));
     cbMonitorar->setFont(normal);
+    cbEtiqueta = new QCheckBox(tr("Etiqueta"), this);
+    cbEtiqueta->setObjectName(QStringLiteral("cbEtiqueta"));
+    cbEtiqueta->setFont(normal);
+    cbEtiqueta->setToolTip(tr("Mostra a última etiqueta como foi impressa"));
     cbReiniciaThread = new QCheckBox(tr("Reiniciar Processo Automaticamente"), this);
     cbReiniciaThread->setObjectName(QStringLiteral("cbReiniciaThread"));
     cbReiniciaThread->setChecked(false);
@@ -391,6 +405,7 @@ void TF_ProducaoAutomatizada::CriarControles()
     legenda->addWidget(lbEtiquetasPendentes);
     legenda->addSpacing(12);
     legenda->addWidget(cbReiniciaThread);
+    legenda->addWidget(cbEtiqueta);
     legenda->addWidget(cbMonitorar);
     principal->addLayout(legenda);
 
@@ -405,6 +420,7 @@ void TF_ProducaoAutomatizada::CriarControles()
             [this] { ProtegerEvento([this] { btnTabelaErrosClick(); }); });
     connect(cbMonitorar, &QCheckBox::clicked, this, [this] { ProtegerEvento([this] { cbMonitorarClick(); }); });
     connect(cbReiniciaThread, &QCheckBox::toggled, this, [this](bool marcado) { m_reiniciaMarcado = marcado; });
+    connect(cbEtiqueta, &QCheckBox::toggled, retratoEtiqueta, &QWidget::setVisible);
     cbReiniciaThread->setChecked(platform::deployment::restartAfterFailure());
     connect(edtprogresso, &QLineEdit::textChanged, this, [this] { ProtegerEvento([this] { edtprogressoChange(); }); });
     connect(btnPortIsOpen, &QPushButton::clicked, this, [this] {

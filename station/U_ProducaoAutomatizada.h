@@ -31,6 +31,7 @@ class QTableView;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
+class RetratoEtiqueta;
 class PainelFiguras;
 class TModeloRegistros;
 class TThreadLeitura;
@@ -209,6 +210,8 @@ public:
     QLabel* lbERROR_0005 = nullptr;
     QLabel* lbEtiquetasPendentes = nullptr;
     QCheckBox* cbMonitorar = nullptr;
+    QCheckBox* cbEtiqueta = nullptr;
+    RetratoEtiqueta* retratoEtiqueta = nullptr;
     QCheckBox* cbReiniciaThread = nullptr;
     QFrame* pnMonitorar = nullptr;
     QPlainTextEdit* mmMonitorar = nullptr;

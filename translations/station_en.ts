@@ -205,6 +205,29 @@
     </message>
 </context>
 <context>
+    <name>RetratoEtiqueta</name>
+    <message>
+        <source>Nenhuma etiqueta impressa ainda</source>
+        <translation>No label printed yet</translation>
+    </message>
+    <message>
+        <source>código de barras confere</source>
+        <translation>barcode matches</translation>
+    </message>
+    <message>
+        <source>código de barras NÃO confere</source>
+        <translation>barcode does NOT match</translation>
+    </message>
+    <message>
+        <source>sem código de barras</source>
+        <translation>no barcode</translation>
+    </message>
+    <message>
+        <source>Caixa %1: %2</source>
+        <translation>Box %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Rotinas</name>
     <message>
         <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>
@@ -626,6 +649,14 @@
     <message>
         <source>TODAS</source>
         <translation>ALL</translation>
+    </message>
+    <message>
+        <source>Etiqueta</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Mostra a última etiqueta como foi impressa</source>
+        <translation>Shows the last label as it was printed</translation>
     </message>
 </context>
 <context>

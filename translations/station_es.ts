@@ -205,6 +205,29 @@
     </message>
 </context>
 <context>
+    <name>RetratoEtiqueta</name>
+    <message>
+        <source>Nenhuma etiqueta impressa ainda</source>
+        <translation>Ninguna etiqueta impresa todavía</translation>
+    </message>
+    <message>
+        <source>código de barras confere</source>
+        <translation>el código de barras coincide</translation>
+    </message>
+    <message>
+        <source>código de barras NÃO confere</source>
+        <translation>el código de barras NO coincide</translation>
+    </message>
+    <message>
+        <source>sem código de barras</source>
+        <translation>sin código de barras</translation>
+    </message>
+    <message>
+        <source>Caixa %1: %2</source>
+        <translation>Caja %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Rotinas</name>
     <message>
         <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>
@@ -626,6 +649,14 @@
     <message>
         <source>TODAS</source>
         <translation>TODAS</translation>
+    </message>
+    <message>
+        <source>Etiqueta</source>
+        <translation>Etiqueta</translation>
+    </message>
+    <message>
+        <source>Mostra a última etiqueta como foi impressa</source>
+        <translation>Muestra la última etiqueta tal como se imprimió</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,12 +18,14 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include "ConferenciaEtiquetas.h"
 #include "ConsultasEstacao.h"
 #include "CorLinhaErro.h"
 #include "DateTimeValue.h"
 #include "EstacaoTeste.h"
 #include "ModeloRegistros.h"
 #include "ReportDocument.h"
+#include "RetratoEtiqueta.h"
 #include "TabelaErros.h"
 #include "TsiLangDispatcher.h"
 #include "U_Datamodule_Library.h"
@@ -45,6 +48,7 @@ private slots:
     void portaAberta();
     void cabeNaTela_data();
     void cabeNaTela();
+    void etiquetaComoImpressa();
 
 private:
     std::unique_ptr<EstacaoTeste> m_estacao;
@@ -409,6 +413,56 @@ void TestJanelaEstacao::cabeNaTela()
     QVERIFY(grade->model()->rowCount() > 0);
     QVERIFY(grade->horizontalHeader()->length() <= grade->viewport()->width()
             || grade->horizontalScrollBar()->isVisible());
+    QVERIFY(m_estacao->erros.isEmpty());
+}
+
+// The last label as printed shows beside the grid while "Etiqueta" is
+// checked, with what its check found; the window still fits a plant's screen.
+void TestJanelaEstacao::etiquetaComoImpressa()
+{
+    JanelaTeste& janela = m_estacao->abrirJanela();
+    QVERIFY(redimensionar(janela, QSize(1280, 800)));
+    QVERIFY(!janela.cbEtiqueta->isChecked());
+    QVERIFY(!janela.retratoEtiqueta->isVisible());
+
+    janela.cbEtiqueta->click();
+    QVERIFY(janela.retratoEtiqueta->isVisible());
+    QVERIFY(inteiroNaJanela(janela.retratoEtiqueta, &janela));
+    QVERIFY(janela.cxGrid1DBTableView1->width() > 800);
+    const QSize minimo = janela.minimumSizeHint();
+    QVERIFY2(minimo.width() <= 1280 && minimo.height() <= 720,
+             qPrintable(QStringLiteral("least size %1x%2").arg(minimo.width()).arg(minimo.height())));
+
+    struct Caso {
+        ResultadoConferencia resultado;
+        const char* numero;
+        const char* situacao;
+        bool vermelho;
+    };
+    for (const Caso& caso : {Caso{ResultadoConferencia::NaoConfere, "00009001001", "NÃO confere", true},
+                             Caso{ResultadoConferencia::Confere, "00009002001", "confere", false}}) {
+        EtiquetaConferida etiqueta;
+        etiqueta.imagem = QImage(812, 609, QImage::Format_RGB32);
+        etiqueta.imagem.fill(Qt::white);
+        etiqueta.numeroCaixa = QString::fromLatin1(caso.numero);
+        etiqueta.resultado = caso.resultado;
+        emit ConferenciaEtiquetas::instancia().etiquetaConferida(etiqueta);
+        const QString situacao = janela.retratoEtiqueta->Situacao();
+        QVERIFY2(situacao.contains(etiqueta.numeroCaixa) && situacao.endsWith(QString::fromUtf8(caso.situacao)),
+                 qPrintable(situacao));
+        auto* linha = janela.retratoEtiqueta->findChild<QLabel*>(QStringLiteral("situacaoEtiqueta"));
+        QCOMPARE(linha->styleSheet().contains(QLatin1String("#cc0000")), caso.vermelho);
+    }
+    // The picture fits its room, keeping the label's proportions.
+    const QList<QLabel*> rotulos = janela.retratoEtiqueta->findChildren<QLabel*>();
+    const auto comImagem = std::find_if(rotulos.begin(), rotulos.end(), [](QLabel* r) { return !r->pixmap().isNull(); });
+    QVERIFY(comImagem != rotulos.end());
+    const QSize imagem = (*comImagem)->pixmap().size();
+    QVERIFY(imagem.width() <= janela.retratoEtiqueta->width());
+    QVERIFY(qAbs(double(imagem.width()) / imagem.height() - 812.0 / 609.0) < 0.02);
+
+    janela.cbEtiqueta->click();
+    QVERIFY(!janela.retratoEtiqueta->isVisible());
     QVERIFY(m_estacao->erros.isEmpty());
 }
 
