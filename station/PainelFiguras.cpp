@@ -22,7 +22,8 @@ PainelFiguras::PainelFiguras(const FigurasLinha& figuras, QWidget* parent) : QFr
     setFrameShape(QFrame::StyledPanel);
     const QStringList titulos{tr("Caixas/min (5 min)"), tr("Hoje"),         tr("Registradas"),
                               tr("Recusadas"),          tr("Recusas por código"), tr("Peso líquido médio"),
-                              tr("Sobrepeso"),          tr("OP (produzido / a produzir)"), tr("Lote aberto")};
+                              tr("Sobrepeso"),          tr("OP (produzido / a produzir)"), tr("Lote aberto"),
+                              tr("Etiquetas erradas")};
     auto* grade = new QGridLayout(this);
     grade->setContentsMargins(6, 2, 6, 2);
     grade->setHorizontalSpacing(10);
@@ -51,12 +52,27 @@ PainelFiguras::PainelFiguras(const FigurasLinha& figuras, QWidget* parent) : QFr
     connect(m_timer, &QTimer::timeout, this, &PainelFiguras::Atualizar);
     m_timer->start();
     Mostrar(m_figuras.Instantaneo(QDateTime::currentDateTime()));
+    MostrarConferencia(ConferenciaEtiquetas::instancia().contagem());
 }
 
 void PainelFiguras::Atualizar()
 {
-    if (isVisible())
-        Mostrar(m_figuras.Instantaneo(QDateTime::currentDateTime()));
+    if (!isVisible())
+        return;
+    Mostrar(m_figuras.Instantaneo(QDateTime::currentDateTime()));
+    MostrarConferencia(ConferenciaEtiquetas::instancia().contagem());
+}
+
+void PainelFiguras::MostrarConferencia(const ConferenciaEtiquetas::Contagem& c)
+{
+    const QLocale local;
+    QLabel* valor = m_valores[EtiquetasErradas];
+    valor->setText(local.toString(c.naoConferem));
+    valor->setStyleSheet(c.naoConferem ? QStringLiteral("QLabel { color: #cc0000; }") : QString());
+    valor->setToolTip(tr("Etiquetas impressas desde a abertura da estação, conferidas pelo código de barras:\n"
+                         "conferem: %1\nnão conferem: %2\nsem código de barras: %3\nnão conferidas (fila cheia): %4")
+                          .arg(local.toString(c.conferem), local.toString(c.naoConferem), local.toString(c.semCodigo),
+                               local.toString(c.puladas)));
 }
 
 void PainelFiguras::Mostrar(const FigurasInstantaneo& f)

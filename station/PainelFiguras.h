@@ -2,6 +2,7 @@
 #include <QFrame>
 #include <QList>
 
+#include "ConferenciaEtiquetas.h"
 #include "FigurasLinha.h"
 
 class QLabel;
@@ -17,10 +18,12 @@ public:
     // Reads the figures now and shows them.
     void Atualizar();
     void Mostrar(const FigurasInstantaneo& f);
+    // Printed labels whose barcode did not read as their box's number.
+    void MostrarConferencia(const ConferenciaEtiquetas::Contagem& c);
     // The value shown in figure `indice` (in the order of Figura), for tests.
     QString Valor(int indice) const;
 
-    enum Figura { PorMinuto, NoDia, Registradas, Recusadas, RecusasPorCodigo, PesoMedio, Excesso, Ordem, Lote };
+    enum Figura { PorMinuto, NoDia, Registradas, Recusadas, RecusasPorCodigo, PesoMedio, Excesso, Ordem, Lote, EtiquetasErradas };
 
 private:
     const FigurasLinha& m_figuras;

@@ -203,6 +203,22 @@
         <source>Lote de separação %1</source>
         <translation>Separation lot %1</translation>
     </message>
+    <message>
+        <source>Etiquetas erradas</source>
+        <translation>Wrong labels</translation>
+    </message>
+    <message>
+        <source>Etiquetas impressas desde a abertura da estação, conferidas pelo código de barras:
+conferem: %1
+não conferem: %2
+sem código de barras: %3
+não conferidas (fila cheia): %4</source>
+        <translation>Labels printed since the station was opened, checked by their barcode:
+matching: %1
+not matching: %2
+no barcode: %3
+not checked (queue full): %4</translation>
+    </message>
 </context>
 <context>
     <name>RetratoEtiqueta</name>

@@ -203,6 +203,22 @@
         <source>Lote de separação %1</source>
         <translation>Lote de separación %1</translation>
     </message>
+    <message>
+        <source>Etiquetas erradas</source>
+        <translation>Etiquetas erróneas</translation>
+    </message>
+    <message>
+        <source>Etiquetas impressas desde a abertura da estação, conferidas pelo código de barras:
+conferem: %1
+não conferem: %2
+sem código de barras: %3
+não conferidas (fila cheia): %4</source>
+        <translation>Etiquetas impresas desde que se abrió la estación, comprobadas por su código de barras:
+coinciden: %1
+no coinciden: %2
+sin código de barras: %3
+no comprobadas (cola llena): %4</translation>
+    </message>
 </context>
 <context>
     <name>RetratoEtiqueta</name>

@@ -427,8 +427,9 @@ void TestFigurasLinha::linhaComCadaDesfecho()
     QVERIFY(contadas.excessoPercentual && contadas.ordem && contadas.lote);
     janela.painelFiguras->Atualizar();
     QCOMPARE(janela.painelFiguras->Valor(PainelFiguras::NoDia), QStringLiteral("30"));
-    // The strip leaves room in a 1280-px window.
-    QVERIFY(janela.painelFiguras->minimumSizeHint().width() <= 1000);
+    // The strip (ten figures) leaves room in a 1280-px window.
+    const int largura = janela.painelFiguras->minimumSizeHint().width();
+    QVERIFY2(largura <= 1100, qPrintable(QString::number(largura)));
 
     // A new window: its run restores the day's figures from the records.
     QVERIFY(estacao.pararEstacao());
