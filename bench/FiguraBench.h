@@ -4,6 +4,7 @@
 // A figure fails only when it misses its target.
 #include <QList>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
@@ -46,6 +47,16 @@ inline double mediana(QList<double> valores)
 {
     std::sort(valores.begin(), valores.end());
     return valores.at(valores.size() / 2);
+}
+
+// The value at fraction `p` of the sorted values (nearest rank); 0 for none.
+inline double percentil(QList<double> valores, double p)
+{
+    if (valores.isEmpty())
+        return 0;
+    std::sort(valores.begin(), valores.end());
+    const auto i = qsizetype(std::ceil(p * double(valores.size()))) - 1;
+    return valores.at(std::clamp<qsizetype>(i, 0, valores.size() - 1));
 }
 
 } // namespace bench

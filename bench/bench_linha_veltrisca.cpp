@@ -102,15 +102,6 @@ double memoriaResidenteMb()
     return 0;
 }
 
-double percentil(QList<double> valores, double p)
-{
-    if (valores.isEmpty())
-        return 0;
-    std::sort(valores.begin(), valores.end());
-    const auto i = qsizetype(std::ceil(p * double(valores.size()))) - 1;
-    return valores.at(std::clamp<qsizetype>(i, 0, valores.size() - 1));
-}
-
 // Processor seconds of the print scheduler started by this process, its
 // reaped children (the backend run per job) included; -1 when not found.
 double segundosCpuScheduler()
@@ -385,19 +376,19 @@ void BenchLinhaVeltrisca::medir(const Rota& rota)
     bool ok = true;
     ok &= bench::relatar(nome("boxes_per_second").constData(), kCaixas / segundos, "boxes/s",
                          rota.comAlvos ? Alvo::MaiorOuIgual : Alvo::Nenhum, 100);
-    ok &= bench::relatar(nome("latency_median").constData(), percentil(latenciasMs, 0.5), "ms");
-    ok &= bench::relatar(nome("latency_p99").constData(), percentil(latenciasMs, 0.99), "ms",
+    ok &= bench::relatar(nome("latency_median").constData(), bench::percentil(latenciasMs, 0.5), "ms");
+    ok &= bench::relatar(nome("latency_p99").constData(), bench::percentil(latenciasMs, 0.99), "ms",
                          rota.comAlvos ? Alvo::MenorOuIgual : Alvo::Nenhum, 20);
     ok &= bench::relatar(nome("statements_first_box").constData(), instrucoes.isEmpty() ? 0 : double(instrucoes.first()), "statements");
-    ok &= bench::relatar(nome("statements_per_box").constData(), percentil(seguintes, 0.5), "statements");
+    ok &= bench::relatar(nome("statements_per_box").constData(), bench::percentil(seguintes, 0.5), "statements");
     ok &= bench::relatar(nome("labels_per_second").constData(), kCaixas / segundosEtiquetas, "labels/s");
     // This process: station, controller and (on the port route) the printer.
     ok &= bench::relatar(nome("process_cpu_per_box").constData(), cpuCaixas * 1000.0 / kCaixas, "ms");
     ok &= bench::relatar(nome("rss_growth").constData(), memoriaFinal - memoriaInicial, "MB",
                          kCaixas >= 10000 ? Alvo::Menor : Alvo::Nenhum, 10);
-    bench::relatar(nome("grid_refresh").constData(), percentil(atualizacoesMs, 0.5), "ms");
+    bench::relatar(nome("grid_refresh").constData(), bench::percentil(atualizacoesMs, 0.5), "ms");
     bench::relatar(nome("grid_rows_read").constData(), linhasGrade, "rows");
-    bench::relatar(nome("grid_whole_day_read").constData(), percentil(leiturasCompletasMs, 0.5), "ms");
+    bench::relatar(nome("grid_whole_day_read").constData(), bench::percentil(leiturasCompletasMs, 0.5), "ms");
     bench::relatar(nome("grid_day_rows").constData(), linhasDia, "rows");
     rota.figurasDaRota();
 

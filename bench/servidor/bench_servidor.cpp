@@ -69,15 +69,6 @@ QList<int> estacoesDoAmbiente()
     return lista;
 }
 
-double percentil(QList<double> valores, double p)
-{
-    if (valores.isEmpty())
-        return 0;
-    std::sort(valores.begin(), valores.end());
-    const auto i = qsizetype(std::ceil(p * double(valores.size()))) - 1;
-    return valores.at(std::clamp<qsizetype>(i, 0, valores.size() - 1));
-}
-
 struct Ritmo {
     QString nome;
     int intervaloMs;
@@ -286,7 +277,7 @@ Resultado BenchServidor::medir(int estacoes, const Ritmo& ritmo)
                          __FILE__, __LINE__);
             return r;
         }
-        r.latencias << qMakePair(percentil(latencias, 0.5), percentil(latencias, 0.99));
+        r.latencias << qMakePair(bench::percentil(latencias, 0.5), bench::percentil(latencias, 0.99));
         r.p99Pior = std::max(r.p99Pior, r.latencias.last().second);
         todas += latencias;
         inicio = std::max(inicio, estacao->caixas().first().enviadaNs);
@@ -333,7 +324,7 @@ Resultado BenchServidor::medir(int estacoes, const Ritmo& ritmo)
         for (auto p = e.value().begin(); e.key() != u"?" && p != e.value().end(); ++p)
             r.sessoesPorPapel[p.key()] = std::max(r.sessoesPorPapel.value(p.key()), p.value());
     if (!lotes.isEmpty())
-        r.loteSeguradoMs = percentil(lotes, 0.5);
+        r.loteSeguradoMs = bench::percentil(lotes, 0.5);
     for (int n : conexoesMaximas)
         r.conexoesPorEstacao = std::max(r.conexoesPorEstacao, n);
     // Sessions too short for any reading (a station's first look at the database) name no station.
@@ -378,7 +369,7 @@ Resultado BenchServidor::medir(int estacoes, const Ritmo& ritmo)
         figura(("station_" + QByteArray::number(i + 1) + "_latency_p50").constData(), r.latencias[i].first, "ms");
         figura(("station_" + QByteArray::number(i + 1) + "_latency_p99").constData(), r.latencias[i].second, "ms");
     }
-    figura("latency_p99_all", percentil(todas, 0.99), "ms");
+    figura("latency_p99_all", bench::percentil(todas, 0.99), "ms");
     figura("boxes_per_second", r.caixasPorSegundo, "boxes/s");
     figura("server_cpu_per_box", r.cpuMsPorCaixa, "ms");
     figura("transactions_per_box", r.transacoesPorCaixa, "transactions");

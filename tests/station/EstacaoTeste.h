@@ -130,6 +130,21 @@ struct Controlador {
         static_cast<void>(QTest::qWaitFor([&] { return lerRespostas() == esperada; }, prazoMs));
         return respostas;
     }
+    // Sends a box message and answers its reply, whatever it is (empty when
+    // none came within 10 s). Waits without blocking this thread, which is
+    // also the station's user-interface thread that sends the reply.
+    QByteArray enviar(const QByteArray& mensagem)
+    {
+        respostas.clear();
+        socket.write(mensagem);
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                respostas += socket.readAll();
+                return !respostas.isEmpty();
+            },
+            10000));
+        return respostas;
+    }
 };
 
 // A port the system just gave back: free, and nobody listens there.

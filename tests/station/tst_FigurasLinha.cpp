@@ -273,20 +273,6 @@ QByteArray caixaPaleta(const QByteArray& id, int gramas)
            + QByteArray::number(gramas).rightJustified(5, '0') + 'g';
 }
 
-// Sends a box message and answers its reply (empty when none came in 10 s).
-QByteArray enviar(Controlador& controlador, const QByteArray& texto)
-{
-    controlador.respostas.clear();
-    controlador.socket.write(texto);
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            controlador.respostas += controlador.socket.readAll();
-            return !controlador.respostas.isEmpty();
-        },
-        10000));
-    return controlador.respostas;
-}
-
 // The figures as the database holds them after a run, worked out here from
 // the records themselves: each record a box, but the second record of a
 // registered box.
@@ -410,7 +396,7 @@ void TestFigurasLinha::linhaComCadaDesfecho()
         // One registered box whose label cannot be made: two records, one box.
         auto* execucao = static_cast<ExecucaoObservada*>(janela.ThreadAtual());
         execucao->quebrarLayout = n == 12;
-        QVERIFY2(!enviar(controlador, texto).isEmpty(), texto.constData());
+        QVERIFY2(!controlador.enviar(texto).isEmpty(), texto.constData());
     }
     QCOMPARE(estacao.contarRegistros(QStringLiteral("MENSAGEM_ERRO LIKE 'ERROR_9992%' AND ID_LOTE_ENTRADA IS NOT NULL")), 1);
     const QDateTime agora = QDateTime::currentDateTime();

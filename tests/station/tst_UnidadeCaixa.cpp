@@ -28,22 +28,6 @@ QByteArray caixa(int id, int gramas)
 
 QByteArray recusa(const QString& erro) { return QByteArray("400: ") + erro.toLatin1(); }
 
-// Sends a box message and answers its reply, whatever it is (empty when none
-// came within 10 s). Waits without blocking this thread, which is also the
-// station's user-interface thread that sends the reply.
-QByteArray enviar(Controlador& controlador, const QByteArray& texto)
-{
-    controlador.respostas.clear();
-    controlador.socket.write(texto);
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            controlador.respostas += controlador.socket.readAll();
-            return !controlador.respostas.isEmpty();
-        },
-        10000));
-    return controlador.respostas;
-}
-
 struct Destino {
     double limiteKg = 100;
     int primeira = 0, aleatoria = 0, coleta = 0, porOp = 0;
@@ -209,7 +193,7 @@ void TestUnidadeCaixa::recusadaDepoisDoLoteEReenviada()
                                                       "WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"))
                                        .value(0);
     sql(QStringLiteral("DELETE FROM main.ORA_SEQUENCE WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"));
-    QVERIFY(enviar(controlador, caixa(3101, 20150)).startsWith(recusa(erros::ERROR_9999)));
+    QVERIFY(controlador.enviar(caixa(3101, 20150)).startsWith(recusa(erros::ERROR_9999)));
     QCOMPARE(loteDaCaixa(3101), qMakePair(qint64(0), qint64(0)));
     QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_SEPARACAO")).toInt(), 0);
     QCOMPARE(registrosDaCaixa(3101), 1);
@@ -350,7 +334,7 @@ void TestUnidadeCaixa::linhaDeMilCaixas()
         if (semNumero)
             sql(QStringLiteral("UPDATE main.ORA_SEQUENCE SET SEQUENCE_NAME = 'SQ_NUMERO_CAIXA_X' "
                                "WHERE SEQUENCE_NAME = 'SQ_NUMERO_CAIXA'"));
-        const QByteArray resposta = enviar(controlador, texto);
+        const QByteArray resposta = controlador.enviar(texto);
         QVERIFY2(!resposta.isEmpty(), texto.constData());
         ++mensagens;
         if (semNumero)
@@ -362,7 +346,7 @@ void TestUnidadeCaixa::linhaDeMilCaixas()
         // A refused box back on the line a little later, weighed right.
         if (!recusadas.isEmpty() && aleatorio.bounded(5) == 0) {
             const int volta = recusadas.takeFirst();
-            QVERIFY(!enviar(controlador, caixa(volta, 19000 + int(aleatorio.bounded(100)))).isEmpty());
+            QVERIFY(!controlador.enviar(caixa(volta, 19000 + int(aleatorio.bounded(100)))).isEmpty());
             ++mensagens;
         }
     }
@@ -415,7 +399,7 @@ void TestUnidadeCaixa::impressoraParadaERecusando()
         impressora.recusar(fase == Recusa);
         QElapsedTimer resposta;
         resposta.start();
-        QCOMPARE(enviar(controlador, caixa(primeira + n, 18000 + n % 1000)), QByteArray(kTransacaoOk));
+        QCOMPARE(controlador.enviar(caixa(primeira + n, 18000 + n % 1000)), QByteArray(kTransacaoOk));
         latencias[fase] << resposta.elapsed();
         QTest::qWait(int(qMax<qint64>(0, qint64(n + 1) * kIntervaloMs - relogio.elapsed())));
     }
@@ -454,7 +438,7 @@ void TestUnidadeCaixa::impressoraParadaERecusando()
     // closed, the module released, within 5 s.
     impressora.parar(true);
     for (int n = caixas; n < caixas + 5; ++n)
-        QCOMPARE(enviar(controlador, caixa(primeira + n, 19000)), QByteArray(kTransacaoOk));
+        QCOMPARE(controlador.enviar(caixa(primeira + n, 19000)), QByteArray(kTransacaoOk));
     QElapsedTimer fechar;
     fechar.start();
     QVERIFY(m_estacao->pararEstacao());
@@ -493,7 +477,7 @@ void TestUnidadeCaixa::impressoraRecusaEDepoisAceita()
         impressora.recusar(n >= 5 && n < caixas - 5);
         QElapsedTimer resposta;
         resposta.start();
-        QCOMPARE(enviar(controlador, caixa(primeira + n, 18000 + n)), QByteArray(kTransacaoOk));
+        QCOMPARE(controlador.enviar(caixa(primeira + n, 18000 + n)), QByteArray(kTransacaoOk));
         maisLenta = qMax(maisLenta, resposta.elapsed());
         QTest::qWait(int(qMax<qint64>(0, qint64(n + 1) * kIntervaloMs - relogio.elapsed())));
     }
@@ -527,7 +511,7 @@ void TestUnidadeCaixa::operadorDescartaAEtiquetaQueEspera()
     Controlador controlador;
     QVERIFY(iniciarLinha(controlador));
     for (int n = 0; n < 3; ++n)
-        QCOMPARE(enviar(controlador, caixa(primeira + n, 18000 + n)), QByteArray(kTransacaoOk));
+        QCOMPARE(controlador.enviar(caixa(primeira + n, 18000 + n)), QByteArray(kTransacaoOk));
     const QStringList numeros = numerosDasCaixas(primeira);
     QCOMPARE(numeros.size(), 3);
 
@@ -543,7 +527,7 @@ void TestUnidadeCaixa::operadorDescartaAEtiquetaQueEspera()
     QVERIFY(figura);
     QVERIFY2(figura->text().endsWith(QStringLiteral(" 3")), qPrintable(figura->text()));
     // A new box's label queues behind: the held-up one can still be dropped.
-    QCOMPARE(enviar(controlador, caixa(primeira + 3, 18003)), QByteArray(kTransacaoOk));
+    QCOMPARE(controlador.enviar(caixa(primeira + 3, 18003)), QByteArray(kTransacaoOk));
     QTRY_COMPARE(aviso.pendentes(), 4);
     QVERIFY(mensagem->btnNao->isVisible());
     QVERIFY2(mensagem->btnNao->text().endsWith(numeros.first()), qPrintable(mensagem->btnNao->text()));
